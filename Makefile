@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
 DEB_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev fonts-wqy-microhei fonts-dejavu-core
+                libbenchmark-dev fonts-wqy-microhei fonts-dejavu-core \
+                xvfb xdotool trayer imagemagick
 
 .PHONY: all deps configure build run test bench clean
 

@@ -10,3 +10,13 @@ function(korvax_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_HIGHDPI_SCALING=0;KORVAX_BIN_DIR=${KORVAX_OUT_DIR}"
         TIMEOUT 300)
 endfunction()
+
+# korvax_add_x11_test(NAME): the story script NAME.sh of the calling folder, run by bash against the
+# real executable in a private X server (tests/x11/xharness.sh); exit 77 means a tool is missing.
+function(korvax_add_x11_test name)
+    add_test(NAME x11_${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${name}.sh)
+    set_tests_properties(x11_${name} PROPERTIES
+        ENVIRONMENT "KORVAX_BIN_DIR=${KORVAX_OUT_DIR}"
+        SKIP_RETURN_CODE 77
+        TIMEOUT 180)
+endfunction()
