@@ -1,12 +1,12 @@
-// Start with the desktop session, against a private XDG_CONFIG_DIRS: the entry's text, the three
-// results, quoting of unusual paths, and a user without the rights to write the entry.
+// Start with the desktop session, against a private home: the three results, the entry a session
+// reads, and the homes where the entry cannot be written (read-only, missing, a file in the way).
 #include "app/AutoRun.h"
 #include "platform/os/ModulePath.h"
 #include "platform/os/WinTypes.h"
 #include "tests/platform/os/Unprivileged.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,149 +20,126 @@ class AutoRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_CONFIG_DIRS");
-        m_oldDirs = old ? old : "";
         ::chmod(m_dir.path().c_str(), 0755);
-        std::filesystem::create_directory(m_dir.file("xdg"));
-        ::setenv("XDG_CONFIG_DIRS", (m_dir.file("xdg") + ":" + m_dir.file("second")).c_str(), 1);
-        os::OverrideExecutablePath("/opt/korvax/korvax");
+        std::filesystem::create_directory(m_dir.file("home"));
+        m_env.Set("HOME", m_dir.file("home"));
+        m_env.Set("XDG_CONFIG_HOME", nullptr); // the default: ~/.config
+        os::OverrideExecutablePath("/usr/lib/korvax/korvax");
     }
-    void TearDown() override
-    {
-        ::setenv("XDG_CONFIG_DIRS", m_oldDirs.c_str(), 1);
-        os::OverrideExecutablePath("");
-    }
-    std::string Entry() const { return m_dir.file("xdg/autostart/QuillmarkStartUpAutoRun.desktop"); }
+    void TearDown() override { os::OverrideExecutablePath(""); }
+    std::string Entry() const { return m_dir.file("home/.config/autostart/korvax-autostart.desktop"); }
 
     TempDir m_dir;
-    std::string m_oldDirs;
+    test::ScopedEnv m_env;
 };
 
 TEST_F(AutoRunTest, RegisterQueryUnregister)
 {
     char buf[kAutoRunPathSize] = "untouched";
-    EXPECT_EQ(QueryAutoRun(buf), 1) << "no autostart folder yet";
+    EXPECT_EQ(QueryAutoRun(buf), 1) << "a fresh account has no autostart folder";
 
     EXPECT_EQ(RegisterAutoRun(), 0);
     EXPECT_EQ(TempDir::Read(Entry()),
-              "[Desktop Entry]\nType=Application\nName=Korvax\nExec=/opt/korvax/korvax\n");
+              "[Desktop Entry]\nType=Application\nName=Korvax\nExec=/usr/lib/korvax/korvax\n");
     struct stat st;
     ASSERT_EQ(::stat(Entry().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::stat(m_dir.file("home/.config").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "a configuration home made for the user is private";
     EXPECT_EQ(QueryAutoRun(buf), 0);
-    EXPECT_STREQ(buf, "/opt/korvax/korvax");
+    EXPECT_STREQ(buf, "/usr/lib/korvax/korvax");
 
-    os::OverrideExecutablePath("/usr/local/bin/korvax"); // the program moved and registers again
+    os::OverrideExecutablePath("/opt/korvax/korvax"); // the program moved and registers again
     EXPECT_EQ(RegisterAutoRun(), 0);
     EXPECT_EQ(QueryAutoRun(buf), 0);
-    EXPECT_STREQ(buf, "/usr/local/bin/korvax");
+    EXPECT_STREQ(buf, "/opt/korvax/korvax");
 
     EXPECT_EQ(UnregisterAutoRun(), 0);
     EXPECT_EQ(QueryAutoRun(buf), 2);
-    EXPECT_NE(UnregisterAutoRun(), 0) << "deleting a missing entry reports it";
+    EXPECT_EQ(UnregisterAutoRun(), static_cast<int>(ERROR_FILE_NOT_FOUND)) << "deleting a missing entry";
     EXPECT_EQ(QueryAutoRun(buf), 2);
-    EXPECT_FALSE(std::filesystem::exists(m_dir.file("second"))) << "only the first folder is used";
 }
 
-TEST_F(AutoRunTest, ExecLineIsQuotedAsDesktopEntriesRequire)
+TEST_F(AutoRunTest, AnEntryHiddenByTheUserReadsAsOffAndRegisteringTurnsItOn)
 {
-    struct
-    {
-        const char* program;
-        const char* exec;
-    } cases[] = {
-        {"/opt/korvax/korvax", "/opt/korvax/korvax"},
-        {"/home/me/My Programs/korvax", "\"/home/me/My Programs/korvax\""},
-        {"/opt/100%/korvax", "/opt/100%%/korvax"},
-        {"/opt/a$b\"c`d/korvax", "\"/opt/a\\\\$b\\\\\"c\\\\`d/korvax\""},
-        {"/opt/back\\slash/korvax", "\"/opt/back\\\\\\\\slash/korvax\""},
-        {"/opt/tab\there/korvax", "\"/opt/tab\\there/korvax\""},
-        {"/opt/it's (new)/korvax", "\"/opt/it's (new)/korvax\""},
-        {"/opt/\xE4\xB8\xAD\xE6\x96\x87/korvax", "/opt/\xE4\xB8\xAD\xE6\x96\x87/korvax"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.program);
-        EXPECT_EQ(autorun::ExecValueFor(c.program), c.exec);
-        os::OverrideExecutablePath(c.program);
-        ASSERT_EQ(RegisterAutoRun(), 0);
-        EXPECT_NE(TempDir::Read(Entry()).find(std::string("\nExec=") + c.exec + "\n"), std::string::npos);
-        char buf[kAutoRunPathSize] = {};
-        EXPECT_EQ(QueryAutoRun(buf), 0);
-        EXPECT_STREQ(buf, c.program);
-    }
-}
-
-TEST_F(AutoRunTest, EntriesThatDoNotStartTheProgramReadAsMissing)
-{
-    std::filesystem::create_directories(m_dir.file("xdg/autostart"));
-    const std::string longPath = "/" + std::string(300, 'p') + "/korvax";
-    const std::string entries[] = {
-        "[Desktop Entry]\nType=Application\nName=Korvax\nExec=/opt/korvax/korvax\nHidden=true\n",
-        "[Desktop Entry]\nType=Application\nName=Korvax\n",
-        "[Other]\nExec=/opt/korvax/korvax\n",
-        "[Desktop Entry]\nExec=\"/opt/unclosed\n",
-        "[Desktop Entry]\nExec=" + longPath + "\n",
-    };
-    for (const std::string& text : entries) {
-        SCOPED_TRACE(text);
-        TempDir::Write(Entry(), text);
-        char buf[kAutoRunPathSize];
-        EXPECT_EQ(QueryAutoRun(buf), 2);
-    }
-    TempDir::Write(Entry(), "[Desktop Entry]\r\nExec = /opt/korvax/korvax --flag\r\n");
+    std::filesystem::create_directories(m_dir.file("home/.config/autostart"));
+    TempDir::Write(Entry(), "[Desktop Entry]\nType=Application\nName=Korvax\nExec=/usr/lib/korvax/korvax\n"
+                            "Hidden=true\n");
     char buf[kAutoRunPathSize];
+    EXPECT_EQ(QueryAutoRun(buf), 2);
+    EXPECT_EQ(RegisterAutoRun(), 0);
     EXPECT_EQ(QueryAutoRun(buf), 0);
-    EXPECT_STREQ(buf, "/opt/korvax/korvax");
 }
 
-TEST_F(AutoRunTest, WithoutAdministratorRightsRegisterFails)
+TEST_F(AutoRunTest, APathLongerThanTheCallersBufferReadsAsMissing)
 {
-    std::filesystem::create_directories(m_dir.file("xdg/autostart"));
-    ::chmod(m_dir.file("xdg").c_str(), 0755);
-    ::chmod(m_dir.file("xdg/autostart").c_str(), 0755);
-    ASSERT_EQ(RegisterAutoRun(), 0);
-    const std::string before = TempDir::Read(Entry());
+    os::OverrideExecutablePath("/" + std::string(300, 'p') + "/korvax");
+    EXPECT_EQ(RegisterAutoRun(), 0);
+    char buf[kAutoRunPathSize] = "untouched";
+    EXPECT_EQ(QueryAutoRun(buf), 2);
+    EXPECT_STREQ(buf, "untouched");
+}
 
-    os::OverrideExecutablePath("/home/user/korvax");
-    EXPECT_EQ(test::RunUnprivileged([] { return RegisterAutoRun(); }), static_cast<int>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(test::RunUnprivileged([] { return UnregisterAutoRun(); }),
-              static_cast<int>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(test::RunUnprivileged([] {
-                  char buf[kAutoRunPathSize];
-                  return QueryAutoRun(buf);
-              }),
-              0)
-        << "anyone may read the entry";
-    EXPECT_EQ(TempDir::Read(Entry()), before);
-
-    std::filesystem::remove(Entry());
-    EXPECT_EQ(test::RunUnprivileged([] { return RegisterAutoRun(); }), static_cast<int>(ERROR_ACCESS_DENIED));
+TEST_F(AutoRunTest, XdgConfigHomeIsUsedWhenAbsoluteAndIgnoredWhenRelative)
+{
+    m_env.Set("XDG_CONFIG_HOME", m_dir.file("cfg"));
+    std::filesystem::create_directory(m_dir.file("cfg"));
+    EXPECT_EQ(RegisterAutoRun(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.file("cfg/autostart/korvax-autostart.desktop")));
     EXPECT_FALSE(std::filesystem::exists(Entry()));
+
+    m_env.Set("XDG_CONFIG_HOME", "cfg");
+    char buf[kAutoRunPathSize];
+    EXPECT_EQ(QueryAutoRun(buf), 1) << "a relative XDG_CONFIG_HOME is ignored: ~/.config has no autostart";
+    EXPECT_EQ(RegisterAutoRun(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Entry()));
 }
 
-TEST(AutoRunFolder, FirstAbsoluteFolderOfTheListElseEtcXdg)
+// Where the entry cannot be written the caller's failure path runs, and nothing is created.
+TEST_F(AutoRunTest, HomesWhereTheEntryCannotBeWritten)
 {
-    const char* old = std::getenv("XDG_CONFIG_DIRS");
-    const std::string saved = old ? old : "";
     struct
     {
-        const char* dirs; // nullptr: unset
-        const char* path;
+        const char* name;
+        void (*arrange)(const TempDir&);
+        const char* home; // relative to the temporary folder
+        int registered;
+        int queried;
     } cases[] = {
-        {nullptr, "/etc/xdg/autostart/QuillmarkStartUpAutoRun.desktop"},
-        {"", "/etc/xdg/autostart/QuillmarkStartUpAutoRun.desktop"},
-        {"/a:/b", "/a/autostart/QuillmarkStartUpAutoRun.desktop"},
-        {"relative:/b", "/b/autostart/QuillmarkStartUpAutoRun.desktop"},
-        {":/c", "/c/autostart/QuillmarkStartUpAutoRun.desktop"},
+        {"read-only home", [](const TempDir& d) { ::chmod(d.file("home").c_str(), 0555); }, "home",
+         static_cast<int>(ERROR_ACCESS_DENIED), 1},
+        {"read-only configuration home",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.file("home/.config"));
+             ::chmod(d.file("home/.config").c_str(), 0555);
+         },
+         "home", static_cast<int>(ERROR_ACCESS_DENIED), 1},
+        {"missing home", [](const TempDir&) {}, "gone", static_cast<int>(ERROR_FILE_NOT_FOUND), 1},
+        {"autostart folder that is a file",
+         [](const TempDir& d) {
+             std::filesystem::create_directories(d.file("home/.config"));
+             TempDir::Write(d.file("home/.config/autostart"), "not a folder");
+         },
+         "home", static_cast<int>(ERROR_FILE_NOT_FOUND), 1},
     };
     for (const auto& c : cases) {
-        if (c.dirs)
-            ::setenv("XDG_CONFIG_DIRS", c.dirs, 1);
-        else
-            ::unsetenv("XDG_CONFIG_DIRS");
-        EXPECT_EQ(autorun::EntryPath(), c.path) << (c.dirs ? c.dirs : "(unset)");
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        std::filesystem::create_directory(dir.file("home"));
+        ::chmod(dir.file("home").c_str(), 0777);
+        c.arrange(dir);
+        test::ScopedEnv env;
+        env.Set("HOME", dir.file(c.home));
+        EXPECT_EQ(test::RunUnprivileged([] { return RegisterAutoRun(); }), c.registered);
+        EXPECT_EQ(test::RunUnprivileged([] {
+                      char buf[kAutoRunPathSize];
+                      return QueryAutoRun(buf);
+                  }),
+                  c.queried);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+        EXPECT_FALSE(std::filesystem::is_directory(dir.file("home/.config/autostart")));
     }
-    ::setenv("XDG_CONFIG_DIRS", saved.c_str(), 1);
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+// The configuration home and the placement rule of the configuration files.
+#include "platform/os/ConfigLocation.h"
+
+#include "platform/os/ModulePath.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace os {
+namespace {
+
+bool g_decided = false;
+std::string g_folder;
+
+bool IsAbsolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string UserHome()
+{
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home))
+        return WithoutTrailingSlashes(home);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+        IsAbsolute(found->pw_dir))
+        return WithoutTrailingSlashes(found->pw_dir);
+    return {};
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Whether `folder` holds a regular file (not a link) matching `pattern`; with `writable`, one that
+// this user may write.
+bool HoldsMatch(const std::string& folder, const std::string& pattern, bool writable)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(dir)) {
+        if (::fnmatch(pattern.c_str(), e->d_name, 0) != 0)
+            continue;
+        const std::string path = Join(folder, e->d_name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (!writable || ::access(path.c_str(), W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool CanCreateFilesIn(const std::string& folder)
+{
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+std::string UserConfigHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(xdg))
+        return WithoutTrailingSlashes(xdg);
+    const std::string home = UserHome();
+    return home.empty() ? std::string() : Join(home, ".config");
+}
+
+int EnsurePrivateFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return ENOENT;
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        return 0;
+    const int err = errno;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return err == EEXIST ? ENOTDIR : err; // EEXIST with nothing to stat: a dangling link
+}
+
+std::string ProgramFolder()
+{
+    const std::string exe = ExecutablePath();
+    const char* sep = FindLastSeparator(exe.c_str());
+    if (!sep)
+        return {};
+    const std::size_t at = static_cast<std::size_t>(sep - exe.c_str());
+    return at == 0 ? std::string("/") : exe.substr(0, at);
+}
+
+std::string ChooseConfigFolder(const std::string& programFolder, const std::string& appName,
+                               const std::string& filePattern)
+{
+    const std::string home = UserConfigHome();
+    const std::string own = home.empty() ? std::string() : Join(home, appName);
+    if (!programFolder.empty() && HoldsMatch(programFolder, filePattern, true))
+        return programFolder;
+    if (!own.empty() && HoldsMatch(own, filePattern, false))
+        return own;
+    if (programFolder.empty() || CanCreateFilesIn(programFolder) || own.empty())
+        return programFolder;
+    return own;
+}
+
+std::string DecideConfigFolder(const std::string& appName, const std::string& filePattern)
+{
+    if (g_decided)
+        return g_folder;
+    const std::string program = ProgramFolder();
+    g_folder = ChooseConfigFolder(program, appName, filePattern);
+    g_decided = true;
+    if (g_folder != program) {
+        // A fresh account may have no configuration home yet; the files' own writes report any
+        // failure here (a read-only or missing home) the way they report any other.
+        EnsurePrivateFolder(UserConfigHome());
+        EnsurePrivateFolder(g_folder);
+    }
+    return g_folder;
+}
+
+std::string ConfigFolder()
+{
+    return g_decided ? g_folder : ProgramFolder();
+}
+
+} // namespace os
