@@ -1,5 +1,7 @@
 // Program entry point: command-line options, the display check, then the application object.
 #include "app/KorvaxApp.h"
+#include "platform/os/Autostart.h"
+#include "platform/os/ConfigLocation.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -11,20 +13,48 @@ namespace {
 
 CKorvaxApp theApp;
 
+constexpr char kConfigFolderName[] = "korvax";         // under $XDG_CONFIG_HOME when installed
+constexpr char kCfgFilePattern[] = "Korv_DID????.cfg"; // the per-card configuration files
+
+// The driver library this run opens: $KORVAX_NVAPI if set; else the simulated driver when a
+// simulated scenario is asked for; else the real-card driver. Both drivers live beside the executable.
+std::string DriverLibraryPath()
+{
+    const char* nvapi = std::getenv("KORVAX_NVAPI");
+    if (nvapi && *nvapi)
+        return nvapi;
+    const char* scenario = std::getenv("KORVAX_SIM_SCENARIO");
+    const char* name = scenario && *scenario ? "libkorvax-simgpu.so" : "libkorvax-nvml.so";
+    const std::string folder = os::ProgramFolder();
+    return folder.empty() ? name : (folder == "/" ? "/" : folder + "/") + name;
+}
+
 void PrintUsage()
 {
+    const std::string cfg = os::ChooseConfigFolder(os::ProgramFolder(), kConfigFolderName, kCfgFilePattern);
+    const std::string autostart = os::AutostartFolder();
     std::printf("Usage: korvax [OPTION]\n"
                 "Monitor and overclock an NVIDIA graphics card.\n\n"
+                "Options:\n"
                 "  --screenshot FILE  start normally, write the main window to FILE as a PNG and exit;\n"
                 "                     every dialog is answered with its default button and its text\n"
                 "                     is written to standard error\n"
                 "  --help             show this help and exit\n"
                 "  --version          show the version and exit\n\n"
                 "Environment:\n"
-                "  KORVAX_NVAPI         path of the driver library (default: the simulated driver\n"
-                "                       libkorvax-simgpu.so beside the executable)\n"
-                "  KORVAX_SIM_SCENARIO  simulated cards: offset (default), clock, rig, none, or a\n"
-                "                       scenario file\n");
+                "  KORVAX_NVAPI         path of the driver library to open, whatever else is set\n"
+                "  KORVAX_SIM_SCENARIO  open the simulated driver libkorvax-simgpu.so beside the\n"
+                "                       executable, with these cards: offset, clock, rig, none, or a\n"
+                "                       scenario file\n"
+                "  XDG_CONFIG_HOME      your configuration folder (default ~/.config)\n"
+                "Without either KORVAX_ variable, Korvax opens the real-card driver libkorvax-nvml.so\n"
+                "beside the executable.\n\n"
+                "This run:\n"
+                "  driver:         %s\n"
+                "  configuration:  %s/Korv_DID<PCI device id>.cfg\n"
+                "  autostart:      %s/korvax-autostart.desktop (while Launch is on)\n",
+                DriverLibraryPath().c_str(), cfg.empty() ? "." : cfg.c_str(),
+                autostart.empty() ? "(no home folder)" : autostart.c_str());
 }
 
 bool HasDisplay()
@@ -71,6 +101,8 @@ int main(int argc, char** argv)
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1); // a screenshot needs no screen
     }
+    // Where this run keeps its configuration files, decided once for every file of the run.
+    os::DecideConfigFolder(kConfigFolderName, kCfgFilePattern);
     // The skin is drawn 1:1 in pixels.
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
 

@@ -1,6 +1,7 @@
 // IniFile: full path, value conversion and the slot orders of the two card families.
 #include "config/IniFile.h"
 
+#include "platform/os/ConfigLocation.h"
 #include "platform/os/ModulePath.h"
 #include "platform/os/PrivateProfile.h"
 
@@ -76,15 +77,15 @@ IniFile::IniFile(const char* fileName) : m_strFileName(fileName ? fileName : "")
 
 bool IniFile::GetFullPath(char (&path)[256]) const
 {
-    char exe[512] = {};
-    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
-    if (n == 0 || n >= sizeof exe - 1) // empty, or possibly cut short
+    // The configuration folder of this run: beside the executable, or the user's own folder when
+    // the program is installed where the user cannot write (decided once at start).
+    std::string folder = os::ConfigFolder();
+    if (folder.empty())
         return false;
-    char* sep = const_cast<char*>(os::FindLastSeparator(exe));
-    if (!sep)
-        return false;
-    *sep = '\0';
-    int len = std::snprintf(path, sizeof path, "%s%c%s", exe, kPathSeparator, m_strFileName.c_str());
+    if (folder.back() == kPathSeparator)
+        folder.pop_back(); // the root
+    int len =
+        std::snprintf(path, sizeof path, "%s%c%s", folder.c_str(), kPathSeparator, m_strFileName.c_str());
     return len > 0 && static_cast<std::size_t>(len) < sizeof path;
 }
 
