@@ -1,0 +1,73 @@
+# Installing Korvax where Linux expects it, and the Debian package (cpack -G DEB).
+#
+#   <prefix>/lib/korvax/          the executable and its private folder: drivers, Resource/, BIOS/
+#   <prefix>/bin/korvax           a link to it (the program finds its folder through /proc/self/exe)
+#   <prefix>/share/applications/  the desktop entry
+#   <prefix>/share/icons/hicolor/ the application icon, 48 x 48 and scalable
+#   <prefix>/share/metainfo/      the AppStream description
+#   <prefix>/share/man/man1/      korvax.1
+set(KORVAX_APP_ID org.korvax.Korvax)
+set(KORVAX_INSTALL_APPDIR lib/korvax)
+set(KORVAX_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+set(KORVAX_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
+file(MAKE_DIRECTORY ${KORVAX_DIST_OUT})
+
+install(TARGETS korvax RUNTIME DESTINATION ${KORVAX_INSTALL_APPDIR})
+install(TARGETS korvax-simgpu LIBRARY DESTINATION ${KORVAX_INSTALL_APPDIR})
+if(TARGET korvax-nvml)
+    install(TARGETS korvax-nvml LIBRARY DESTINATION ${KORVAX_INSTALL_APPDIR})
+endif()
+install(DIRECTORY ${KORVAX_OUT_DIR}/Resource DESTINATION ${KORVAX_INSTALL_APPDIR})
+# BIOS/ ships empty: NVIDIA's nvflash is the system administrator's to put there (the build's own
+# BIOS tool only answers the simulated driver).
+install(DIRECTORY DESTINATION ${KORVAX_INSTALL_APPDIR}/BIOS)
+
+# A relative link, so the tree works under any prefix and inside the package's staging folder.
+file(CREATE_LINK ../${KORVAX_INSTALL_APPDIR}/korvax ${KORVAX_DIST_OUT}/korvax SYMBOLIC)
+install(FILES ${KORVAX_DIST_OUT}/korvax DESTINATION bin)
+
+install(FILES ${KORVAX_DIST_DIR}/${KORVAX_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${KORVAX_DIST_DIR}/icons/korvax-48.png
+    DESTINATION share/icons/hicolor/48x48/apps RENAME ${KORVAX_APP_ID}.png)
+install(FILES ${CMAKE_SOURCE_DIR}/src/res/art/icons/128-app.svg
+    DESTINATION share/icons/hicolor/scalable/apps RENAME ${KORVAX_APP_ID}.svg)
+
+configure_file(${KORVAX_DIST_DIR}/${KORVAX_APP_ID}.metainfo.xml.in
+    ${KORVAX_DIST_OUT}/${KORVAX_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${KORVAX_DIST_OUT}/${KORVAX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# Manual pages ship compressed; -n keeps the archive free of a time stamp.
+configure_file(${KORVAX_DIST_DIR}/korvax.1.in ${KORVAX_DIST_OUT}/korvax.1 @ONLY)
+execute_process(COMMAND gzip -9nc ${KORVAX_DIST_OUT}/korvax.1
+    OUTPUT_FILE ${KORVAX_DIST_OUT}/korvax.1.gz
+    RESULT_VARIABLE gzip_result)
+if(NOT gzip_result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress the manual page")
+endif()
+install(FILES ${KORVAX_DIST_OUT}/korvax.1.gz DESTINATION share/man/man1)
+
+# The Debian package: installed under /usr, dependencies from dpkg-shlibdeps.
+set(KORVAX_PACKAGE_MAINTAINER "Korvax developers <korvax@localhost>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_NAME korvax)
+set(CPACK_PACKAGE_VENDOR "Korvax developers")
+set(CPACK_PACKAGE_CONTACT ${KORVAX_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and overclock an NVIDIA graphics card")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "monitor and overclock an NVIDIA graphics card
+ Korvax shows the GPU core and memory clocks of an NVIDIA graphics card as
+ scrolling graphs and its temperature on a dial, in one small skinned window,
+ and changes the card's clocks, core voltage, power target, frame-rate target
+ and fan level, with three profiles per card model.
+ .
+ It ships a simulated card driver (KORVAX_SIM_SCENARIO) to try every function
+ without an NVIDIA card.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei") # the skin's typeface, requested by name
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
