@@ -46,7 +46,7 @@ void PrintUsage()
                 "  KORVAX_SIM_SCENARIO  open the simulated driver libkorvax-simgpu.so beside the\n"
                 "                       executable, with these cards: offset, clock, rig, none, or a\n"
                 "                       scenario file\n"
-                "  XDG_CONFIG_HOME      your configuration folder (default ~/.config)\n"
+                "  XDG_CONFIG_HOME      your configuration folder (default ~/.config)\n\n"
                 "Without either KORVAX_ variable, Korvax opens the real-card driver libkorvax-nvml.so\n"
                 "beside the executable.\n\n"
                 "This run:\n"
