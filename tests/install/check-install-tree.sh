@@ -76,4 +76,17 @@ as_user $uid "$home" "$run" "$korvax" --screenshot "$work/run/shot.png" 2>"$work
     { cat "$work/err.txt"; fail "the installed program did not run"; }
 [ -s "$work/run/shot.png" ] || fail "no screenshot"
 check_first_start "$korvax" "$root/usr/lib/korvax" "$home" "$work/err.txt"
+
+# A home the user cannot write: the start still runs and tells of the two failures the user must
+# know about (no start with the session, its setting not saved), and creates nothing.
+rohome=$work/readonly-home
+mkdir -p "$rohome"
+[ "$(id -u)" = 0 ] || chmod 555 "$rohome"
+as_user $uid "$rohome" "$run" "$korvax" --screenshot "$work/run/shot2.png" 2>"$work/err2.txt" ||
+    { cat "$work/err2.txt"; fail "the installed program did not run with a read-only home"; }
+notices=$(grep -v '^QStandardPaths' "$work/err2.txt" || true)
+[ "$notices" = "Set Windows StartUp Korv Auto Run Fail!
+Save configuration of auto run to file fail!" ] || fail "read-only home: notices were: $notices"
+[ -z "$(ls -A "$rohome")" ] || fail "read-only home: something was created in it"
+
 echo "PASS: install tree ($(wc -l <"$expected") entries)"
