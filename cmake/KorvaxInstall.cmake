@@ -7,6 +7,8 @@
 #   <prefix>/share/metainfo/      the AppStream description
 #   <prefix>/share/man/man1/      korvax.1
 set(KORVAX_APP_ID org.korvax.Korvax)
+set(KORVAX_PACKAGE_MAINTAINER "Korvax developers <korvax@example.org>"
+    CACHE STRING "Maintainer of the Debian package (name and address)")
 set(KORVAX_INSTALL_APPDIR lib/korvax)
 set(KORVAX_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
 set(KORVAX_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
@@ -46,21 +48,29 @@ if(NOT gzip_result EQUAL 0)
 endif()
 install(FILES ${KORVAX_DIST_OUT}/korvax.1.gz DESTINATION share/man/man1)
 
+# The package's change log, as Debian keeps it for every package.
+configure_file(${KORVAX_DIST_DIR}/changelog.in ${KORVAX_DIST_OUT}/changelog @ONLY)
+execute_process(COMMAND gzip -9nc ${KORVAX_DIST_OUT}/changelog
+    OUTPUT_FILE ${KORVAX_DIST_OUT}/changelog.gz
+    RESULT_VARIABLE gzip_result)
+if(NOT gzip_result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress the change log")
+endif()
+install(FILES ${KORVAX_DIST_OUT}/changelog.gz DESTINATION share/doc/korvax)
+
 # The Debian package: installed under /usr, dependencies from dpkg-shlibdeps.
-set(KORVAX_PACKAGE_MAINTAINER "Korvax developers <korvax@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME korvax)
 set(CPACK_PACKAGE_VENDOR "Korvax developers")
 set(CPACK_PACKAGE_CONTACT ${KORVAX_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and overclock an NVIDIA graphics card")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "monitor and overclock an NVIDIA graphics card
- Korvax shows the GPU core and memory clocks of an NVIDIA graphics card as
- scrolling graphs and its temperature on a dial, in one small skinned window,
- and changes the card's clocks, core voltage, power target, frame-rate target
- and fan level, with three profiles per card model.
- .
- It ships a simulated card driver (KORVAX_SIM_SCENARIO) to try every function
- without an NVIDIA card.")
+# The summary above is the first line; CPack indents these lines and turns the empty one into " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvax shows the GPU core and memory clocks of an NVIDIA graphics card as
+scrolling graphs and its temperature on a dial, in one small skinned window,
+and changes the card's clocks, core voltage, power target, frame-rate target
+and fan level, with three profiles per card model.
+
+It ships a simulated card driver (KORVAX_SIM_SCENARIO) to try every function
+without an NVIDIA card.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
