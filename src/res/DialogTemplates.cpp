@@ -128,7 +128,8 @@ DialogTemplate InfoDialog()
     c.push_back(Text("SubVendor", IDC_INFO_SUB_VENDOR_ID));
     c.push_back(Text("SubSystem", IDC_INFO_SUB_SYSTEM_ID));
     c.push_back(Text("Quillmark V_xxx", IDC_INFO_VERSION));
-    c.push_back({"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
+    c.push_back(
+        {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
     c.push_back(Button("X", IDCANCEL));
     return t;
 }
@@ -146,8 +147,8 @@ DialogTemplate SettingDialog()
     c.push_back(Button("Min", IDC_SET_MIN));
     c.push_back(Button("OverClock", IDC_SET_OVERCLOCK));
     c.push_back(Button("All GPU", IDC_SET_ALL_GPU));
-    c.push_back({"ComboBox", "", IDC_SET_GPU_LIST, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
-                 CRect(13, 99, 73, 119)});
+    c.push_back({"ComboBox", "", IDC_SET_GPU_LIST,
+                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, CRect(13, 99, 73, 119)});
     return t;
 }
 
@@ -161,7 +162,8 @@ DialogTemplate BiosDialog()
     auto& c = t.controls;
     c.push_back(Button("Save VBios", IDC_BIOS_SAVE));
     c.push_back(Button("Flash VBios", IDC_BIOS_FLASH));
-    c.push_back({"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
+    c.push_back(
+        {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
     c.push_back(Button("Cancel", IDCANCEL));
     c.push_back(Button("X", IDC_BIOS_CLOSE));
     return t;
