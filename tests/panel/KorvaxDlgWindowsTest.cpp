@@ -61,6 +61,16 @@ TEST_F(PanelTest, TheWindowsOpenBesideTheMovedMainWindowTheFirstTimeOnly)
     }
 }
 
+TEST_F(PanelTest, AMainWindowNeverMovedStillPlacesThemBesideIt)
+{
+    Open("offset");
+    const CRect main = WindowRect(*dlg);
+    test::Click(&dlg->m_btnInfo, 28, 16);
+    test::Click(&dlg->m_btnBios, 46, 13);
+    EXPECT_EQ(WindowRect(dlg->m_dlgInfo).TopLeft(), CPoint(main.left - 305, main.top + 36));
+    EXPECT_EQ(WindowRect(dlg->m_dlgBios).TopLeft(), CPoint(main.right, main.bottom - 132));
+}
+
 TEST_F(PanelTest, TheSettingsWindowReadsTheFileOnlyWhenItFirstOpens)
 {
     Open("offset");
