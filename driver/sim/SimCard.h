@@ -31,6 +31,8 @@ public:
     SimCard(const CardModel& model, int index);
 
     const CardModel& Model() const { return m_model; }
+    // A BIOS image written to the card (by the simulated BIOS tool): its version from now on.
+    void SetBios(const std::string& version) { m_model.bios = version; }
     CardSettings& Settings() { return m_settings; }
     const CardSettings& Settings() const { return m_settings; }
     void ResetSettings();

@@ -61,6 +61,10 @@ public:
     void LogWrite(NvU32 interfaceId, int gpu, NvAPI_Status status, const std::string& text);
     void SaveState(int gpu);
     std::string StatePath(size_t index);
+    // The BIOS version flashed onto a card, kept for the session apart from the applied settings
+    // (which every process rewrites); read at the next initialise.
+    std::string BiosPath(size_t index);
+    int FlashBios(int gpu, const std::string& version, std::string& error);
 
     // Time and overrides (control interface).
     bool manualTime = false;

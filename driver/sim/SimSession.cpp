@@ -362,8 +362,10 @@ NvAPI_Status Driver::Reset()
     const std::string& dir = SessionDir();
     for (const char* name : {"/commands", "/writes.log", "/writes.log.1"})
         std::remove((dir + name).c_str());
-    for (size_t i = 0; i < NVAPI_MAX_PHYSICAL_GPUS; ++i)
+    for (size_t i = 0; i < NVAPI_MAX_PHYSICAL_GPUS; ++i) {
         std::remove(StatePath(i).c_str());
+        std::remove(BiosPath(i).c_str());
+    }
     std::remove(BaseProfilePath().c_str());
     m_commands = SessionCommands{};
     m_sessionFaults.clear();
@@ -425,6 +427,18 @@ void Driver::ReadCommandsIfChanged(bool force)
 
 int Driver::SessionCommand(const std::string& line, std::string& error)
 {
+    // "flash-bios GPU VERSION" changes the card itself, not the session's overrides.
+    static const std::string kFlash = "flash-bios ";
+    if (line.rfind(kFlash, 0) == 0) {
+        std::istringstream in(line.substr(kFlash.size()));
+        std::string gpuText, version;
+        int gpu = 0;
+        in >> gpuText;
+        std::getline(in >> std::ws, version);
+        if (!ParseGpu(gpuText, gpu) || gpu < 0)
+            return error = "flash-bios takes a GPU index and a BIOS version", 1;
+        return FlashBios(gpu, version, error);
+    }
     ReadCommandsIfChanged(true);
     SessionCommands commands = m_commands;
     if (!ApplyCommand(line, commands, error))
@@ -527,8 +541,35 @@ void Driver::SaveState(int gpu)
     WriteFileAtomically(StatePath(i), out.str());
 }
 
+std::string Driver::BiosPath(size_t index)
+{
+    return SessionDir() + "/card" + std::to_string(index) + ".bios";
+}
+
+int Driver::FlashBios(int gpu, const std::string& version, std::string& error)
+{
+    if (gpu < 0 || static_cast<size_t>(gpu) >= m_cards.size())
+        return error = "no GPU " + std::to_string(gpu), 1;
+    if (version.empty() || version.size() >= NVAPI_SHORT_STRING_MAX ||
+        version.find_first_of("\r\n") != std::string::npos)
+        return error = "a BIOS version has 1 to 63 characters on one line", 1;
+    const std::string text = "korvax-simgpu bios 1\nscenario " + m_scenario.key + "\nbios " + version + "\n";
+    if (!WriteFileAtomically(BiosPath(static_cast<size_t>(gpu)), text))
+        return error = "cannot write " + BiosPath(static_cast<size_t>(gpu)), 1;
+    m_cards[static_cast<size_t>(gpu)].SetBios(version);
+    return 0;
+}
+
 void Driver::LoadState()
 {
+    for (size_t i = 0; i < m_cards.size(); ++i) {
+        std::string bios;
+        if (ReadFile(BiosPath(i), bios)) {
+            const std::string head = "korvax-simgpu bios 1\nscenario " + m_scenario.key + "\nbios ";
+            if (bios.rfind(head, 0) == 0 && bios.size() > head.size() + 1 && bios.back() == '\n')
+                m_cards[i].SetBios(bios.substr(head.size(), bios.size() - head.size() - 1));
+        }
+    }
     for (size_t i = 0; i < m_cards.size(); ++i) {
         std::string text;
         if (!ReadFile(StatePath(i), text))

@@ -80,6 +80,15 @@ BOOL CKorvaxDlg::OnCmdMsg(UINT id, int code)
         case IDC_BTN_ADVANCE:
             OnAdvanceMode();
             return TRUE;
+        case IDC_BTN_INFO:
+            OnInfo();
+            return TRUE;
+        case IDC_BTN_SET:
+            OnSetting();
+            return TRUE;
+        case IDC_BTN_BIOS:
+            OnUpdateBios();
+            return TRUE;
         case IDC_BTN_STEP2:
         case IDC_BTN_STEP5:
         case IDC_BTN_STEP10:

@@ -8,6 +8,9 @@
 #include "controls/ButtonST.h"
 #include "controls/Label.h"
 #include "controls/Plot.h"
+#include "dialogs/DlgBios.h"
+#include "dialogs/DlgInfo.h"
+#include "dialogs/DlgSetting.h"
 #include "gpu/GpuControl.h"
 
 class CKorvaxDlg : public CBkDialogST
@@ -60,6 +63,11 @@ public:
     CButtonST m_btnAdd[5];
     CButtonST m_btnProfile[3], m_btnSave, m_btnLoad, m_btnLock, m_btnFanMode;
 
+    // The secondary windows: created on first use, afterwards only shown and hidden.
+    CDlgInfo m_dlgInfo;
+    CDlgSetting m_dlgSetting;
+    CDlgBios m_dlgBios;
+
     int m_nPlot1Max = 0, m_nPlot1Min = 0, m_nCoreClock = 0, m_nCoreClockKHz = 0;
     int m_nPlot2Max = 0, m_nPlot2Min = 0, m_nMemClock = 0, m_nMemClockKHz = 0;
     int m_nShownCoreClock = 0, m_nShownMemClock = 0;
@@ -103,6 +111,10 @@ public:
     GpuControl m_gpu;
     int m_bResaveStartOC = 0;
 
+    // The main window's screen rectangle as last reported by OnMove; the secondary windows open
+    // beside it. m_nDlgTop is its top + 36.
+    int m_nWndLeft = 0, m_nWndRight = 0, m_nWndBottom = 0, m_nDlgTop = 0;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -110,4 +122,9 @@ protected:
 
     void OnEasyMode();
     void OnAdvanceMode();
+
+    void OnInfo();
+    void OnSetting();
+    void OnUpdateBios();
+    void OnMove(int x, int y) override;
 };

@@ -67,6 +67,10 @@ BOOL CKorvaxDlg::OnInitDialog()
             SaveDefaultsClock();
     }
 
+    m_dlgInfo.m_pGpuControl = &m_gpu;
+    m_dlgSetting.SetCfgFile(m_strCfgFile);
+    m_dlgSetting.m_pGpuControl = &m_gpu;
+
     if (m_nMode == kModeEasy) {
         ShowEasyControls(TRUE);
         ShowAdvanceControls(FALSE);

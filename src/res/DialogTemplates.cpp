@@ -2,6 +2,7 @@
 // controls themselves at start-up, so the rectangles here are only the controls' first places.
 #include "res/DialogTemplates.h"
 
+#include "platform/wnd/ComboBox.h"
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/Messages.h"
 #include "res/Resource.h"
@@ -102,6 +103,72 @@ DialogTemplate MessageDialog()
     return t;
 }
 
+// The three secondary windows are popups without caption; they are created without an owner, so
+// each is a top-level window of its own beside the main window.
+DialogTemplate InfoDialog()
+{
+    DialogTemplate t;
+    t.id = IDD_DLG_INFO;
+    t.style = kPopup;
+    t.rect = CRect(0, 0, 305, 238);
+    t.caption = "Korvax Information";
+    auto& c = t.controls;
+    c.push_back(Text("GPU_full name", IDC_INFO_NAME));
+    c.push_back(Text("Driver version", IDC_INFO_DRIVER));
+    c.push_back(Text("Bios version", IDC_INFO_BIOS));
+    c.push_back(Text("Cores", IDC_INFO_CORES));
+    c.push_back(Text("Memory", IDC_INFO_MEMORY));
+    c.push_back(Text("Bus width", IDC_INFO_BUS_WIDTH));
+    c.push_back(Text("Base", IDC_INFO_BASE_CLOCK));
+    c.push_back(Text("MHz", IDC_INFO_BASE_UNIT));
+    c.push_back(Text("Boost", IDC_INFO_BOOST_CLOCK));
+    c.push_back(Text("MHz", IDC_INFO_BOOST_UNIT));
+    c.push_back(Text("Vendor", IDC_INFO_VENDOR_ID));
+    c.push_back(Text("Device", IDC_INFO_DEVICE_ID));
+    c.push_back(Text("SubVendor", IDC_INFO_SUB_VENDOR_ID));
+    c.push_back(Text("SubSystem", IDC_INFO_SUB_SYSTEM_ID));
+    c.push_back(Text("Quillmark V_xxx", IDC_INFO_VERSION));
+    c.push_back(
+        {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
+    c.push_back(Button("X", IDCANCEL));
+    return t;
+}
+
+DialogTemplate SettingDialog()
+{
+    DialogTemplate t;
+    t.id = IDD_DLG_SETTING;
+    t.style = kPopup;
+    t.rect = CRect(0, 0, 224, 139);
+    t.caption = "Korvax Settings";
+    auto& c = t.controls;
+    c.push_back(Button("X", IDC_SET_CLOSE));
+    c.push_back(Button("Launch", IDC_SET_LAUNCH));
+    c.push_back(Button("Min", IDC_SET_MIN));
+    c.push_back(Button("OverClock", IDC_SET_OVERCLOCK));
+    c.push_back(Button("All GPU", IDC_SET_ALL_GPU));
+    c.push_back({"ComboBox", "", IDC_SET_GPU_LIST,
+                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, CRect(13, 99, 73, 119)});
+    return t;
+}
+
+DialogTemplate BiosDialog()
+{
+    DialogTemplate t;
+    t.id = IDD_DLG_BIOS;
+    t.style = kPopup;
+    t.rect = CRect(0, 0, 178, 132);
+    t.caption = "Korvax BIOS";
+    auto& c = t.controls;
+    c.push_back(Button("Save VBios", IDC_BIOS_SAVE));
+    c.push_back(Button("Flash VBios", IDC_BIOS_FLASH));
+    c.push_back(
+        {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
+    c.push_back(Button("Cancel", IDCANCEL));
+    c.push_back(Button("X", IDC_BIOS_CLOSE));
+    return t;
+}
+
 } // namespace
 
 void RegisterDialogTemplates()
@@ -112,6 +179,9 @@ void RegisterDialogTemplates()
     registered = true;
     wnd::RegisterDialogTemplate(MainWindow());
     wnd::RegisterDialogTemplate(MessageDialog());
+    wnd::RegisterDialogTemplate(InfoDialog());
+    wnd::RegisterDialogTemplate(SettingDialog());
+    wnd::RegisterDialogTemplate(BiosDialog());
 }
 
 } // namespace res

@@ -73,3 +73,33 @@
 
 // Message dialog
 #define IDC_MSG_TEXT 1037
+
+// Information dialog: the value labels (the captions are part of the skin)
+#define IDC_INFO_NAME 1038
+#define IDC_INFO_VERSION 1039
+#define IDC_INFO_DRIVER 1040
+#define IDC_INFO_BIOS 1041
+#define IDC_INFO_MEMORY 1042
+#define IDC_INFO_CORES 1043
+#define IDC_INFO_BUS_WIDTH 1044
+#define IDC_INFO_VENDOR_ID 1045
+#define IDC_INFO_DEVICE_ID 1046
+#define IDC_INFO_SUB_VENDOR_ID 1047
+#define IDC_INFO_SUB_SYSTEM_ID 1048
+#define IDC_INFO_BASE_CLOCK 1049
+#define IDC_INFO_BASE_UNIT 1050
+#define IDC_INFO_BOOST_CLOCK 1051
+#define IDC_INFO_BOOST_UNIT 1052
+
+// Settings dialog
+#define IDC_SET_MIN 1000
+#define IDC_SET_CLOSE 1013
+#define IDC_SET_LAUNCH 1014
+#define IDC_SET_OVERCLOCK 1016
+#define IDC_SET_GPU_LIST 1023
+#define IDC_SET_ALL_GPU 1024
+
+// BIOS dialog
+#define IDC_BIOS_CLOSE 1013
+#define IDC_BIOS_SAVE 1018
+#define IDC_BIOS_FLASH 1019

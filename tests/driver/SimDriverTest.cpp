@@ -307,3 +307,36 @@ TEST_F(SimDriver, DriverSettingsRefuseBadHandlesAndOrder)
 }
 
 } // namespace
+
+namespace {
+
+std::string VbiosOf(const test::SimLibrary& lib, NvPhysicalGpuHandle gpu)
+{
+    NvAPI_ShortString text = {};
+    lib.Get<NvAPI_GPU_GetVbiosVersionString_t>(nvid::GPU_GetVbiosVersionString)(gpu, text);
+    return text;
+}
+
+TEST_F(SimDriver, AFlashedBiosVersionLastsForTheSessionWhateverTheProgramWritesAfterIt)
+{
+    char error[256] = {};
+    const SimControlApi* ctl = sim.Control();
+    EXPECT_EQ(ctl->sessionCommand("flash-bios 2 80.04.99.00.07 rev B", error), 0) << error;
+    EXPECT_EQ(VbiosOf(sim, gpus[2]), "80.04.99.00.07 rev B");
+    EXPECT_EQ(ctl->sessionCommand("flash-bios 4 80.04", error), 1) << "no fifth card";
+    EXPECT_EQ(ctl->sessionCommand("flash-bios 1", error), 1) << "no version";
+    EXPECT_EQ(ctl->sessionCommand(("flash-bios 1 " + std::string(64, 'x')).c_str(), error), 1);
+    ASSERT_EQ(SetFan(2, 60), NVAPI_OK); // the card's settings are saved after the flash
+
+    test::TempDir dir;
+    SecondProcess second(dir);
+    ASSERT_EQ(second.lib->Get<NvAPI_Initialize_t>(nvid::Initialize)(), NVAPI_OK);
+    const std::vector<NvPhysicalGpuHandle> theirs = second.lib->Gpus();
+    EXPECT_EQ(VbiosOf(*second.lib, theirs[2]), "80.04.99.00.07 rev B");
+    EXPECT_EQ(VbiosOf(*second.lib, theirs[1]), "70.10.17.00.01");
+
+    ASSERT_EQ(ctl->reset(), NVAPI_OK);
+    EXPECT_EQ(VbiosOf(sim, sim.Gpus()[2]), "80.04.1E.00.01") << "a reset forgets it";
+}
+
+} // namespace
