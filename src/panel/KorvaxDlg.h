@@ -165,4 +165,5 @@ private:
     void StoreFlagPerGpu(int (&copies)[4], int state, bool withSynchronize);
     void ShowFrameTargetRow(bool enabled);
     bool AskToApply();
+    void TellIfRightsRefused();
 };

@@ -14,6 +14,7 @@ namespace {
 constexpr char kMsgApplyQuestion[] = "The setting may cause your system unstable.Do you want to continue?";
 constexpr char kMsgClockZero[] = "clock can not be 0!";
 constexpr char kMsgPowerZero[] = "Power target can not be 0!";
+constexpr char kMsgNeedsRights[] = "The card refused the setting: it needs administrator rights!";
 
 // The Easy-mode presets by step (2 %, 5 %, 10 %).
 struct Preset
@@ -63,6 +64,17 @@ bool CKorvaxDlg::AskToApply()
     return dlg.DoModal() == IDOK;
 }
 
+// Without administrator rights a driver refuses every write; the user hears of it once per send.
+void CKorvaxDlg::TellIfRightsRefused()
+{
+    if (!m_gpu.m_bRightsRefused)
+        return;
+    m_gpu.m_bRightsRefused = 0;
+    CDlgMsg dlg(this);
+    dlg.SetMessage(kMsgNeedsRights);
+    dlg.DoModal();
+}
+
 void CKorvaxDlg::OnApply()
 {
     if (m_nMode == kModeEasy)
@@ -89,6 +101,7 @@ void CKorvaxDlg::ApplyClock(int ask)
 {
     if (ask == 1 && !AskToApply())
         return;
+    m_gpu.m_bRightsRefused = 0;
 
     GpuPerfInfo info;
     std::memset(&info, 0, sizeof info);
@@ -122,12 +135,14 @@ void CKorvaxDlg::ApplyClock(int ask)
         m_bResaveStartOC = 0;
         CopyProfileToStartOCClock();
     }
+    TellIfRightsRefused();
 }
 
 void CKorvaxDlg::ApplyOffset(int ask)
 {
     if (ask == 1 && !AskToApply())
         return;
+    m_gpu.m_bRightsRefused = 0;
 
     GpuPerfInfo info;
     std::memset(&info, 0, sizeof info);
@@ -165,6 +180,7 @@ void CKorvaxDlg::ApplyOffset(int ask)
         m_bResaveStartOC = 0;
         CopyProfileToStartOCOffset();
     }
+    TellIfRightsRefused();
 }
 
 // The preset's rows stay in place when the question is answered No.

@@ -361,6 +361,58 @@ TEST_F(OverclockTest, AResetWithMoreGpusThanCopiesSetsEveryFanCopy)
     EXPECT_EQ(Heads(NewWrites()), (Lines{"SetPstates gpu=5", "SetPstates gpu=5", "SetCoolerLevels gpu=5"}));
 }
 
+TEST_F(OverclockTest, AWriteRefusedForLackOfRightsIsToldOncePerSend)
+{
+    constexpr char kNeedsRights[] = "The card refused the setting: it needs administrator rights!";
+    const auto refuse = [](NvU32 op) {
+        return [op](const SimControlApi& ctl) {
+            ctl.injectFault(op, kSimFaultAlways, 0, NVAPI_INVALID_USER_PRIVILEGE);
+        };
+    };
+    // At start the fan self-test is refused too, and says nothing.
+    OpenCard(Scenario(Cards("family = offset\n", 3)), [](const SimControlApi& ctl) {
+        for (NvU32 op :
+             {nvid::GPU_SetPstates20, nvid::GPU_ClientPowerPoliciesSetStatus, nvid::GPU_SetCoolerLevels})
+            ctl.injectFault(op, kSimFaultAlways, 0, NVAPI_INVALID_USER_PRIVILEGE);
+    });
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(dlg->m_bRowEnabled[4], 0);
+    Press(IDC_BTN_APPLY);
+    EXPECT_EQ(NewWrites().back(), "SetCoolerLevels gpu=2 ver=0x1001C level=30 policy=32 -> -137");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, kQuestion);
+    EXPECT_EQ(shown[1].text, kNeedsRights);
+    Press(IDC_BTN_RESET);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].text, kNeedsRights);
+    dlg.reset();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const SimControlApi&)> arrange;
+        bool told;
+    } cases[] = {
+        {"only the frame target refused", refuse(nvid::DRS_SetSetting), true},
+        {"a write refused for another reason",
+         [](const SimControlApi& ctl) { ctl.injectFault(nvid::GPU_SetPstates20, kSimFaultAlways, 0, 0); },
+         false},
+        {"only the power target refused", refuse(nvid::GPU_ClientPowerPoliciesSetStatus), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenCard("offset", c.arrange);
+        shown.clear();
+        Press(IDC_BTN_ADVANCE);
+        Press(IDC_BTN_LOCK);
+        Press(IDC_BTN_APPLY);
+        ASSERT_EQ(shown.size(), c.told ? 2u : 1u);
+        if (c.told)
+            EXPECT_EQ(shown[1].text, kNeedsRights);
+        dlg.reset();
+    }
+}
+
 class StartupOverclockTest : public OverclockTest
 {
 protected:

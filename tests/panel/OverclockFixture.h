@@ -8,6 +8,7 @@
 #include "tests/support/WndHarness.h"
 
 #include <deque>
+#include <functional>
 
 namespace test {
 
@@ -34,13 +35,16 @@ protected:
             sim.Control()->setTimeSource(nullptr);
     }
 
-    // Starts the card (its time the program's clock) and opens the main window.
-    void OpenCard(const std::string& scenario)
+    // Starts the card (its time the program's clock) and opens the main window; `arrange` may set
+    // up the driver (faults) before the window starts.
+    void OpenCard(const std::string& scenario, const std::function<void(const SimControlApi&)>& arrange = {})
     {
         ASSERT_EQ(sim.Start(scenario), NVAPI_OK);
         m_seen = 0;
         sim.Control()->setTimeSource(&os::Clock::NowMs);
         sim.Control()->setLoad(-1, 0);
+        if (arrange)
+            arrange(*sim.Control());
         dlg = std::make_unique<CKorvaxDlg>();
         ASSERT_TRUE(dlg->Create(IDD_KORVAX_DIALOG));
         dlg->ShowWindow(SW_SHOW);
