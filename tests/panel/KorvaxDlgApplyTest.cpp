@@ -407,8 +407,9 @@ TEST_F(OverclockTest, AWriteRefusedForLackOfRightsIsToldOncePerSend)
         Press(IDC_BTN_LOCK);
         Press(IDC_BTN_APPLY);
         ASSERT_EQ(shown.size(), c.told ? 2u : 1u);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(shown[1].text, kNeedsRights);
+        }
         dlg.reset();
     }
 }
