@@ -160,7 +160,7 @@ private:
     // Rows and flags: the fan row and its self-test, shared by both families; the coupling of
     // rows 1 and 2 through the shader ratio; the per-GPU copies of the lock and fan flags.
     void SetupFanRow();
-    void CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax, bool moveSlider);
+    void CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax);
     void RefreshLockFromGpu();
     void StoreFlagPerGpu(int (&copies)[4], int state, bool withSynchronize);
     void ShowFrameTargetRow(bool enabled);

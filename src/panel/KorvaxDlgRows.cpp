@@ -231,7 +231,7 @@ void CKorvaxDlg::StoreFlagPerGpu(int (&copies)[4], int state, bool withSynchroni
 
 // Rows 1 and 2 of the clock family move together through the shader ratio while the lock is on.
 // A ratio of 0 or one that is not finite (a card whose clocks read 0) couples nothing.
-void CKorvaxDlg::CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax, bool moveSlider)
+void CKorvaxDlg::CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax)
 {
     const int toRow = fromRow == 1 ? 2 : 1;
     if (m_fShaderRatio == 0.0f || !std::isfinite(m_fShaderRatio))
@@ -247,8 +247,7 @@ void CKorvaxDlg::CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax, bool 
     if (lowerToMax && value >= slider.GetRangeMax())
         value = slider.GetRangeMax();
     RowValue(toRow) = value;
-    if (moveSlider)
-        slider.SetPos(value);
+    slider.SetPos(value);
     RefreshValueLabel(toRow);
 }
 
@@ -266,7 +265,7 @@ void CKorvaxDlg::OnReduce(int row)
     slider.SetPos(RowValue(row));
     RefreshValueLabel(row);
     if (row <= 2 && m_nFamily == kFamilyClock && m_bLock == 1)
-        CoupleRows(row, true, false, true);
+        CoupleRows(row, true, false);
 }
 
 void CKorvaxDlg::OnAdd(int row)
@@ -281,7 +280,7 @@ void CKorvaxDlg::OnAdd(int row)
     slider.SetPos(RowValue(row));
     RefreshValueLabel(row);
     if (row <= 2 && m_nFamily == kFamilyClock && m_bLock == 1)
-        CoupleRows(row, false, true, true);
+        CoupleRows(row, false, true);
 }
 
 LRESULT CKorvaxDlg::OnSliderMoved(WPARAM wParam, LPARAM)
@@ -299,7 +298,7 @@ LRESULT CKorvaxDlg::OnSliderMoved(WPARAM wParam, LPARAM)
     // partner's value is not held to its range: only its slider clamps.
     const int partner = row == 1 ? 2 : 1;
     if (row <= 2 && m_nFamily == kFamilyClock && m_bLock == 1 && m_bRowEnabled[partner - 1])
-        CoupleRows(row, false, false, true);
+        CoupleRows(row, false, false);
     return 0;
 }
 
