@@ -61,17 +61,20 @@ TEST_F(ProfilesTest, SaveWritesTheRowsAndFlagsIntoTheChosenProfileAfterTheWarnin
 
     Press(IDC_BTN_ADD1 + 3); // 1001 mV
     Press(IDC_BTN_SAVE);
-    EXPECT_EQ(Section("Profile3"), "EngineClock=772\nShaderClock=1544\nMemoryClock=2004\nFanSpeed=40\nFanMode=0\n"
-                                   "NVVDD=1001\nEngineShaderLock=1");
-    EXPECT_EQ(Section("Profile1"), "EngineClock=0\nShaderClock=0\nMemoryClock=0\nFanSpeed=0\nFanMode=0\nNVVDD=0\n"
-                                   "EngineShaderLock=0");
+    EXPECT_EQ(Section("Profile3"),
+              "EngineClock=772\nShaderClock=1544\nMemoryClock=2004\nFanSpeed=40\nFanMode=0\n"
+              "NVVDD=1001\nEngineShaderLock=1");
+    EXPECT_EQ(Section("Profile1"),
+              "EngineClock=0\nShaderClock=0\nMemoryClock=0\nFanSpeed=0\nFanMode=0\nNVVDD=0\n"
+              "EngineShaderLock=0");
     EXPECT_EQ(NewWrites().size(), 2u) << "Save sends nothing";
 
     Press(IDC_BTN_LOCK);
     Press(IDC_BTN_FAN_MODE);
     Press(IDC_BTN_SAVE);
-    EXPECT_EQ(Section("Profile3"), "EngineClock=772\nShaderClock=1544\nMemoryClock=2004\nFanSpeed=40\nFanMode=1\n"
-                                   "NVVDD=1001\nEngineShaderLock=0");
+    EXPECT_EQ(Section("Profile3"),
+              "EngineClock=772\nShaderClock=1544\nMemoryClock=2004\nFanSpeed=40\nFanMode=1\n"
+              "NVVDD=1001\nEngineShaderLock=0");
 }
 
 TEST_F(ProfilesTest, LoadingAProfileNeverSavedIsRefused)
@@ -112,7 +115,8 @@ TEST_F(ProfilesTest, LoadAnsweredYesSendsTheProfileAndMakesItTheStartUpOverclock
     EXPECT_EQ(ValueText(1), "120");
     EXPECT_EQ(dlg->m_slider[1].GetPos(), 250);
     EXPECT_EQ(Section("Start_OC"), Section("Profile2"));
-    EXPECT_EQ(Section("Start_OC"), "CoreOffset=120\nMemOffset=250\nPower=115\nFanSpeed=30\nFanMode=0\nFrame=40");
+    EXPECT_EQ(Section("Start_OC"),
+              "CoreOffset=120\nMemOffset=250\nPower=115\nFanSpeed=30\nFanMode=0\nFrame=40");
     EXPECT_EQ(dlg->m_bResaveStartOC, 0);
 }
 
