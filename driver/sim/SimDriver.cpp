@@ -308,7 +308,8 @@ NvAPI_Status SimGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PERF_
         return NVAPI_NOT_SUPPORTED;
     if (level >= s.perfLevels)
         return NVAPI_INVALID_ARGUMENT;
-    const std::vector<PstateModel>& table = c.card->Settings().pstates;
+    // A level's default clocks are the card's own, whatever the program wrote since.
+    const std::vector<PstateModel>& table = s.pstates;
     std::memset(clocks, 0, sizeof(*clocks));
     clocks->version = NV_GPU_PERF_CLOCKS_VER;
     clocks->numLevels = s.perfLevels;
@@ -318,7 +319,8 @@ NvAPI_Status SimGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PERF_
                              NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR};
     const NvU32 current[] = {now.memKHz, now.gfxKHz, now.procKHz};
     NvU32 n = HasProcessorClock(s.pstates) ? 3 : 2;
-    const PstateModel* p = table.empty() ? nullptr : &table[c.card->PstateForLevel(level)];
+    const PstateModel* p =
+        table.empty() ? nullptr : &table[std::min(c.card->PstateForLevel(level), table.size() - 1)];
     for (NvU32 i = 0; i < n; ++i) {
         NV_GPU_PERF_CLOCKS_ENTRY& e = clocks->clocks[i];
         e.domainId = domains[i];

@@ -9,11 +9,6 @@
 namespace config {
 namespace {
 
-// Slots of the value sections' keys.
-constexpr int kSlotShaderClock = 0, kSlotEngineClock = 1, kSlotMemoryClock = 2, kSlotFanSpeed = 3,
-              kSlotFanMode = 4, kSlotEngineShaderLock = 5, kSlotNVVDD = 6;
-constexpr int kSlotCoreOffset = 10, kSlotMemOffset = 11, kSlotPower = 13, kSlotFrame = 14;
-
 void Copy(char (&field)[kIniTextSize], const char* text)
 {
     std::snprintf(field, sizeof field, "%s", text);

@@ -20,6 +20,11 @@ constexpr const char* kProfileSections[3] = {"Profile1", "Profile2", "Profile3"}
 constexpr char kMsgAutoRunFail[] = "Set Windows StartUp Korv Auto Run Fail!";
 constexpr char kMsgSaveAutoRunFail[] = "Save configuration of auto run to file fail!";
 
+// Slots of the value sections' keys in an IniSection record.
+constexpr int kSlotShaderClock = 0, kSlotEngineClock = 1, kSlotMemoryClock = 2, kSlotFanSpeed = 3,
+              kSlotFanMode = 4, kSlotEngineShaderLock = 5, kSlotNVVDD = 6;
+constexpr int kSlotCoreOffset = 10, kSlotMemOffset = 11, kSlotPower = 13, kSlotFrame = 14;
+
 // "Korv_DID1180.cfg" for the device 0x1180.
 std::string CfgFileName(WORD deviceId);
 

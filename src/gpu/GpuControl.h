@@ -93,11 +93,20 @@ public:
     NvU32 m_nLastVoltage = 0;
     NvU32 m_nPstate = 16;
     NV_GPU_PERF_CLOCKS m_perfClocks = {};
+    // Raised by any write the driver refused for lack of rights; callers lower it before a send.
+    int m_bRightsRefused = 0;
 
 private:
     // Recording a driver call: the status, and with WithText also its text in m_szError.
     void Record(NvAPI_Status status) { m_nStatus = status; }
     void RecordWithText(NvAPI_Status status);
+    // The status of a write, noting a refusal for lack of rights.
+    NvAPI_Status Written(NvAPI_Status status)
+    {
+        if (status == NVAPI_INVALID_USER_PRIVILEGE)
+            m_bRightsRefused = 1;
+        return status;
+    }
     int ReadPerfClocksLevel(NvPhysicalGpuHandle gpu, NvU32 level);
     void TracePerfClocks() const;
     void CopyPerfClockEntries(GpuPerfInfo* info, bool withCurrent) const;

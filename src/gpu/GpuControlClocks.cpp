@@ -233,7 +233,7 @@ int GpuControl::SetP0Voltage(int gpu, unsigned int voltage)
     table->pstates[0].voltages[0].mvolt = voltage;
     std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(voltage));
 
-    RecordWithText(m_pDriver->NvAPI_GPU_SetPstates(h, table.get()));
+    RecordWithText(Written(m_pDriver->NvAPI_GPU_SetPstates(h, table.get())));
     if (m_nStatus != NVAPI_OK)
         return 2;
     TraceSetPstate(m_szError);
@@ -279,7 +279,7 @@ int GpuControl::SetP0Clocks(GpuPerfInfo info, int gpu)
     NvU32 p0Voltage = table->numVoltages > 0 ? p0->voltages[0].mvolt : 0;
     std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(p0Voltage));
 
-    RecordWithText(m_pDriver->NvAPI_GPU_SetPstates(Handle(gpu), table.get()));
+    RecordWithText(Written(m_pDriver->NvAPI_GPU_SetPstates(Handle(gpu), table.get())));
     if (m_nStatus != NVAPI_OK)
         return 2;
     TraceSetPstate(m_szError);
@@ -375,5 +375,5 @@ int GpuControl::SetPstates20(GpuPerfInfo info, int gpu)
     p0.clocks[1].freqDelta_kHz.value = info.nMemDelta;
     p0.baseVoltages[0].domainId = NVAPI_GPU_PERF_VOLTAGE_INFO_DOMAIN_CORE;
     p0.baseVoltages[0].voltDelta_uV.value = info.nVoltDelta;
-    return m_pDriver->NvAPI_GPU_SetPstates20(Handle(gpu), table.get()) == NVAPI_OK ? 0 : 1;
+    return Written(m_pDriver->NvAPI_GPU_SetPstates20(Handle(gpu), table.get())) == NVAPI_OK ? 0 : 1;
 }

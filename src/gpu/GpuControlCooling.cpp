@@ -60,7 +60,8 @@ int GpuControl::SetFanLevel(int policy, int level, int gpu)
         levels.version = version;
         levels.cooler[0].level = static_cast<NvU32>(level);
         levels.cooler[0].policy = static_cast<NvU32>(policy);
-        RecordWithText(m_pDriver->NvAPI_GPU_SetCoolerLevels(Handle(gpu), NVAPI_COOLER_TARGET_ALL, &levels));
+        RecordWithText(
+            Written(m_pDriver->NvAPI_GPU_SetCoolerLevels(Handle(gpu), NVAPI_COOLER_TARGET_ALL, &levels)));
         if (m_nStatus == NVAPI_OK) {
             m_nFanLevel = level;
             return 0;
@@ -113,7 +114,7 @@ int GpuControl::SetPowerTarget(GpuPerfInfo info, int gpu)
     status.entries[0].policyId = 0;
     status.entries[0].flags = 0;
     status.entries[0].power = info.nPowerTarget;
-    return m_pDriver->NvAPI_GPU_ClientPowerPoliciesSetStatus(h, &status) == NVAPI_OK ? 0 : 1;
+    return Written(m_pDriver->NvAPI_GPU_ClientPowerPoliciesSetStatus(h, &status)) == NVAPI_OK ? 0 : 1;
 }
 
 int GpuControl::SetFrameRateTarget(unsigned int frameRate)
@@ -139,9 +140,9 @@ int GpuControl::SetFrameRateTarget(unsigned int frameRate)
     setting->settingType = NVDRS_DWORD_TYPE;
     setting->currentValue.u32Value =
         static_cast<NvU32>(frameRate + NVDRS_FRAME_RATE_LIMIT_ENABLE); // mod 2^32
-    if (m_pDriver->NvAPI_DRS_SetSetting(session, profile, setting.get()) != NVAPI_OK)
+    if (Written(m_pDriver->NvAPI_DRS_SetSetting(session, profile, setting.get())) != NVAPI_OK)
         return fail();
-    if (m_pDriver->NvAPI_DRS_SaveSettings(session) != NVAPI_OK)
+    if (Written(m_pDriver->NvAPI_DRS_SaveSettings(session)) != NVAPI_OK)
         return fail();
     return m_pDriver->NvAPI_DRS_DestroySession(session) == NVAPI_OK ? 0 : 1;
 }

@@ -92,12 +92,55 @@ BOOL CKorvaxDlg::OnCmdMsg(UINT id, int code)
         case IDC_BTN_STEP2:
         case IDC_BTN_STEP5:
         case IDC_BTN_STEP10:
-            m_nStep = static_cast<int>(id - IDC_BTN_STEP2) + 1;
-            UpdateStepIcons();
+            OnStep(static_cast<int>(id - IDC_BTN_STEP2) + 1);
+            return TRUE;
+        // Rows, Apply, Reset and profiles.
+        case IDC_BTN_APPLY:
+            OnApply();
+            return TRUE;
+        case IDC_BTN_RESET:
+            OnReset();
+            return TRUE;
+        case IDC_BTN_LOCK:
+            OnLock();
+            return TRUE;
+        case IDC_BTN_FAN_MODE:
+            OnFanMode();
+            return TRUE;
+        case IDC_BTN_SAVE:
+            OnSave();
+            return TRUE;
+        case IDC_BTN_LOAD:
+            OnLoad();
             return TRUE;
         default:
+            if (id >= IDC_BTN_REDUCE1 && id < IDC_BTN_REDUCE1 + 5) {
+                OnReduce(static_cast<int>(id - IDC_BTN_REDUCE1) + 1);
+                return TRUE;
+            }
+            if (id >= IDC_BTN_ADD1 && id < IDC_BTN_ADD1 + 5) {
+                OnAdd(static_cast<int>(id - IDC_BTN_ADD1) + 1);
+                return TRUE;
+            }
+            if (id >= IDC_BTN_PROFILE1 && id < IDC_BTN_PROFILE1 + 3) {
+                OnProfile(static_cast<int>(id - IDC_BTN_PROFILE1) + 1);
+                return TRUE;
+            }
             break;
         }
     }
     return CBkDialogST::OnCmdMsg(id, code);
+}
+
+LRESULT CKorvaxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    // The row sliders report moves and releases alike.
+    case WM_SLIDER_MOVING:
+    case WM_SLIDER_MOVED:
+        return OnSliderMoved(wParam, lParam);
+    default:
+        break;
+    }
+    return CBkDialogST::WindowProc(message, wParam, lParam);
 }

@@ -52,6 +52,49 @@ public:
     void SaveDefaultsOffset();
     void SaveDefaultsClock();
 
+    // The five adjustment rows, Apply, Reset, the start-up overclock and the three profiles.
+    // Rows are numbered 1 to 5 as on the panel.
+    int& RowValue(int row);
+    int RowMax(int row) const;
+    int RowMin(int row) const;
+    // Gives value label `row` a text and repaints the skin behind the transparent label.
+    void RefreshValueLabel(int row, const char* text);
+    void RefreshValueLabel(int row); // the row's value, "%d"
+
+    void SetupRowsOffset();
+    void SetupRowsClock();
+    void SetLockIcon(int state);
+    void SetFanModeIcon(int state);
+    void UpdateProfileIcons();
+
+    void OnReduce(int row);
+    void OnAdd(int row);
+    LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam); // both slider notifications; returns 0
+    void OnLock();
+    void OnFanMode();
+    void OnStep(int step);
+
+    void OnApply();
+    void OnReset();
+    // ask = 1 puts the confirmation question first; 0 sends at once.
+    void ApplyClock(int ask);
+    void ApplyOffset(int ask);
+    void EasyApply();
+    void ResetClock();
+    void ResetOffset();
+    void StartupOverclockClock();
+    void StartupOverclockOffset();
+
+    void OnProfile(int profile);
+    void OnSave();
+    void OnLoad();
+    void SaveProfileClock();
+    void SaveProfileOffset();
+    void LoadProfileClock();
+    void LoadProfileOffset();
+    void CopyProfileToStartOCClock();
+    void CopyProfileToStartOCOffset();
+
     HICON m_hIcon;
     CString m_strAppDir;
     CString m_strResourceDir;
@@ -127,4 +170,16 @@ protected:
     void OnSetting();
     void OnUpdateBios();
     void OnMove(int x, int y) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Rows and flags: the fan row and its self-test, shared by both families; the coupling of
+    // rows 1 and 2 through the shader ratio; the per-GPU copies of the lock and fan flags.
+    void SetupFanRow();
+    void CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax);
+    void RefreshLockFromGpu();
+    void StoreFlagPerGpu(int (&copies)[4], int state, bool withSynchronize);
+    void ShowFrameTargetRow(bool enabled);
+    bool AskToApply();
+    void TellIfRightsRefused();
 };

@@ -59,12 +59,21 @@ BOOL CKorvaxDlg::OnInitDialog()
 
     if (m_nFamily == kFamilyOffset) {
         InitConfigOffset();
+        SetupRowsOffset();
         if (!m_bCfgInitialized)
             SaveDefaultsOffset();
     } else {
         InitConfigClock();
+        SetupRowsClock();
         if (!m_bCfgInitialized)
             SaveDefaultsClock();
+    }
+
+    if (m_bAutoOverClock != 0) {
+        if (m_nFamily == kFamilyOffset)
+            StartupOverclockOffset();
+        else
+            StartupOverclockClock();
     }
 
     m_dlgInfo.m_pGpuControl = &m_gpu;

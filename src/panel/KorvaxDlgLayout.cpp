@@ -4,6 +4,8 @@
 #include "res/Resource.h"
 #include "res/SkinText.h"
 
+#include <cstdio>
+
 namespace {
 
 struct Place
@@ -59,6 +61,21 @@ constexpr IconPair kIcons[] = {
     {IDC_BTN_LOAD, "Load.ICO", "LoadH.ICO"},
 };
 
+struct RowText
+{
+    const char* name;
+    const char* unit;
+};
+
+constexpr RowText kOffsetRows[5] = {
+    {"GPU Clock Offset", "MHz"}, {"Mem Clock Offset", "MHz"}, {"Frame Target", "FPS"}, {"Power", "%"},
+    {"Fan Speed", "%"},
+};
+constexpr RowText kClockRows[5] = {
+    {"CORE CLOCK", "MHz"}, {"SHADER CLOCK", "MHz"}, {"MEMORY CLOCK", "MHz"},
+    {"VOLTAGE", "Mv"},     {"FAN SPEED", "%"},
+};
+
 // Controls that show only in Advance mode (the bracket joins them in the clock family).
 bool IsAdvanceControl(int id)
 {
@@ -110,7 +127,33 @@ void CKorvaxDlg::LoadButtonIcons()
         m_btnReduce[i].SetIcon(m_strResourceDir + "ReduceH.ICO", m_strResourceDir + "Reduce.ICO");
         m_btnAdd[i].SetIcon(m_strResourceDir + "AddH.ICO", m_strResourceDir + "Add.ICO");
     }
+    UpdateProfileIcons();
     UpdateStepIcons();
+    SetLockIcon(m_bLock);
+    SetFanModeIcon(m_bFanAuto);
+}
+
+// The toggles show their state by the lit icon, the same file for both of a button's icons.
+void CKorvaxDlg::SetLockIcon(int state)
+{
+    const CString file = m_strResourceDir + (state == 1 ? "LockH.ICO" : "Lock.ICO");
+    m_btnLock.SetIcon(file, file);
+}
+
+void CKorvaxDlg::SetFanModeIcon(int state)
+{
+    const CString file = m_strResourceDir + (state == 1 ? "LockH.ICO" : "Lock.ICO");
+    m_btnFanMode.SetIcon(file, file);
+}
+
+void CKorvaxDlg::UpdateProfileIcons()
+{
+    const char* files[3] = {"P1.ICO", "P2.ICO", "P3.ICO"};
+    const char* lit[3] = {"P1H.ICO", "P2H.ICO", "P3H.ICO"};
+    if (m_nProfile >= 1 && m_nProfile <= 3)
+        files[m_nProfile - 1] = lit[m_nProfile - 1];
+    for (int i = 0; i < 3; ++i)
+        m_btnProfile[i].SetIcon(m_strResourceDir + files[i], m_strResourceDir + files[i]);
 }
 
 void CKorvaxDlg::UpdateStepIcons()
@@ -178,5 +221,17 @@ void CKorvaxDlg::SetupLabels()
     m_lblTemp.SetFontName(kSkinFontFace).SetFontSize(18).SetTextColor(RGB(255, 255, 255));
 
     m_lblProfiles.SetWindowText("PROFILES");
+    // Rows 3 and 5 may be switched off (frame target off, a fan that does not obey).
+    for (int row = 1; row <= 5; ++row) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", RowValue(row));
+        const bool mayBeOff = row == 3 || row == 5;
+        m_lblRowValue[row - 1].SetWindowText(mayBeOff && !m_bRowEnabled[row - 1] ? "N/A" : text);
+    }
     m_lblTemp.SetWindowText("0");
+    const RowText* texts = m_nFamily == kFamilyOffset ? kOffsetRows : kClockRows;
+    for (int i = 0; i < 5; ++i) {
+        m_lblRowName[i].SetWindowText(texts[i].name);
+        m_lblRowUnit[i].SetWindowText(texts[i].unit);
+    }
 }

@@ -1,0 +1,149 @@
+// Main window: the three profiles of the card's configuration file. Save stores the rows after a
+// warning; Load puts a profile into the rows, sends it, and arms the copy to "Start_OC".
+#include "panel/KorvaxDlg.h"
+
+#include "config/ConfigFile.h"
+#include "config/IniFile.h"
+#include "dialogs/DlgMsg.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kMsgSaveWarning[] =
+    "Please make sure the setting can use,after that to save.If you don't,may cause your system unworking!";
+constexpr char kMsgClockZero[] = "clock can not be 0!";
+constexpr char kMsgPowerZero[] = "Power target can not be 0!";
+
+// The section of a profile; any other number names no section.
+const char* ProfileSection(int profile)
+{
+    return profile >= 1 && profile <= 3 ? config::kProfileSections[profile - 1] : "";
+}
+
+void Notify(CWnd* parent, const char* text)
+{
+    CDlgMsg dlg(parent);
+    dlg.SetMessage(text);
+    dlg.DoModal();
+}
+
+} // namespace
+
+void CKorvaxDlg::OnProfile(int profile)
+{
+    m_nProfile = profile;
+    UpdateProfileIcons();
+}
+
+void CKorvaxDlg::OnSave()
+{
+    if (m_nFamily == kFamilyClock)
+        SaveProfileClock();
+    else
+        SaveProfileOffset();
+}
+
+void CKorvaxDlg::OnLoad()
+{
+    // Raised whatever happens next; the next send that gets past its question copies the profile.
+    m_bResaveStartOC = 1;
+    if (m_nFamily == kFamilyClock)
+        LoadProfileClock();
+    else
+        LoadProfileOffset();
+}
+
+void CKorvaxDlg::SaveProfileClock()
+{
+    CDlgMsg dlg(this);
+    dlg.SetMessage(kMsgSaveWarning);
+    if (dlg.DoModal() != IDOK)
+        return;
+    IniFile ini(m_strCfgFile);
+    IniSection rec = config::ClockSectionRecord(ProfileSection(m_nProfile));
+    rec.nValue[config::kSlotEngineClock] = m_nRow1;
+    rec.nValue[config::kSlotShaderClock] = m_nRow2;
+    rec.nValue[config::kSlotMemoryClock] = m_nRow3;
+    rec.nValue[config::kSlotNVVDD] = m_nRow4;
+    rec.nValue[config::kSlotFanSpeed] = m_nRow5;
+    rec.nValue[config::kSlotFanMode] = m_bFanAuto == 1 ? 0 : 1;
+    rec.nValue[config::kSlotEngineShaderLock] = m_bLock == 1 ? 1 : 0;
+    ini.WriteClockSection(rec, false);
+}
+
+void CKorvaxDlg::SaveProfileOffset()
+{
+    CDlgMsg dlg(this);
+    dlg.SetMessage(kMsgSaveWarning);
+    if (dlg.DoModal() != IDOK)
+        return;
+    IniFile ini(m_strCfgFile);
+    IniSection rec = config::OffsetSectionRecord(ProfileSection(m_nProfile));
+    rec.nValue[config::kSlotCoreOffset] = m_nRow1;
+    rec.nValue[config::kSlotMemOffset] = m_nRow2;
+    rec.nValue[config::kSlotFrame] = m_nRow3;
+    rec.nValue[config::kSlotPower] = m_nRow4;
+    rec.nValue[config::kSlotFanSpeed] = m_nRow5;
+    rec.nValue[config::kSlotFanMode] = m_bFanAuto == 1 ? 0 : 1;
+    ini.WriteOffsetSection(rec, false);
+}
+
+// A loaded profile changes the rows and flags only: the sliders, labels, icons and per-GPU copies
+// show the old state until the send reads the card back.
+void CKorvaxDlg::LoadProfileClock()
+{
+    IniFile ini(m_strCfgFile);
+    IniSection rec = config::ClockSectionRecord(ProfileSection(m_nProfile));
+    ini.ReadClockSection(rec);
+    if (rec.nValue[config::kSlotEngineClock] == 0 || rec.nValue[config::kSlotShaderClock] == 0 ||
+        rec.nValue[config::kSlotMemoryClock] == 0) {
+        Notify(this, kMsgClockZero);
+        return;
+    }
+    m_nRow1 = rec.nValue[config::kSlotEngineClock];
+    m_nRow2 = rec.nValue[config::kSlotShaderClock];
+    m_nRow3 = rec.nValue[config::kSlotMemoryClock];
+    m_nRow4 = rec.nValue[config::kSlotNVVDD];
+    m_nRow5 = rec.nValue[config::kSlotFanSpeed];
+    m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
+    m_bLock = rec.nValue[config::kSlotEngineShaderLock] != 0 ? 1 : 0;
+    ApplyClock(1);
+}
+
+void CKorvaxDlg::LoadProfileOffset()
+{
+    IniFile ini(m_strCfgFile);
+    IniSection rec = config::OffsetSectionRecord(ProfileSection(m_nProfile));
+    ini.ReadOffsetSection(rec);
+    if (rec.nValue[config::kSlotPower] == 0) {
+        Notify(this, kMsgPowerZero);
+        return;
+    }
+    m_nRow1 = rec.nValue[config::kSlotCoreOffset];
+    m_nRow2 = rec.nValue[config::kSlotMemOffset];
+    m_nRow3 = rec.nValue[config::kSlotFrame];
+    m_nRow4 = rec.nValue[config::kSlotPower];
+    m_nRow5 = rec.nValue[config::kSlotFanSpeed];
+    m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
+    ApplyOffset(1);
+}
+
+// The file's values of the profile go to "Start_OC", not what the card answered.
+void CKorvaxDlg::CopyProfileToStartOCClock()
+{
+    IniFile ini(m_strCfgFile);
+    IniSection rec = config::ClockSectionRecord(ProfileSection(m_nProfile));
+    ini.ReadClockSection(rec);
+    std::snprintf(rec.szSection, sizeof rec.szSection, "%s", config::kSectionStartOC);
+    ini.WriteClockSection(rec, false);
+}
+
+void CKorvaxDlg::CopyProfileToStartOCOffset()
+{
+    IniFile ini(m_strCfgFile);
+    IniSection rec = config::OffsetSectionRecord(ProfileSection(m_nProfile));
+    ini.ReadOffsetSection(rec);
+    std::snprintf(rec.szSection, sizeof rec.szSection, "%s", config::kSectionStartOC);
+    ini.WriteOffsetSection(rec, false);
+}
