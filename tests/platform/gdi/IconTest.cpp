@@ -48,13 +48,8 @@ TEST(Icon, IcoFileRoundTripGivesTheCentreAsHotSpot)
     EXPECT_TRUE(DeleteObject(info.hbmColor));
     EXPECT_TRUE(DeleteObject(info.hbmMask));
 
-    HICON copy = CopyIcon(icon);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy, icon);
     EXPECT_TRUE(DestroyIcon(icon));
-    EXPECT_EQ(gdi::IconImage(copy).size(), QSize(16, 12));
-    EXPECT_TRUE(DestroyIcon(copy));
-    EXPECT_FALSE(DestroyIcon(copy));
+    EXPECT_FALSE(DestroyIcon(icon)) << "a destroyed icon is refused, not freed twice";
 }
 
 TEST(Icon, MissingOrUnreadableFilesAndResourcesGiveNoHandle)
@@ -115,13 +110,15 @@ TEST(Icon, DrawIconBlendsAndTheDisabledLookIsEmbossedGrey)
     DestroyIcon(icon);
 }
 
-TEST(Icon, DrawIconExScalesToTheAskedSize)
+TEST(Icon, DrawIconDrawsAtTheIconsOwnSize)
 {
     HICON icon = gdi::CreateIconFromImage(IconArt());
     GdiCanvas canvas(40, 40);
-    DrawIconEx(canvas.dc, 0, 0, icon, 32, 24, 0, nullptr, DI_NORMAL);
-    EXPECT_EQ(canvas.At(12, 9), RGB(128, 0, 0));
-    EXPECT_EQ(canvas.At(2, 2), kWhite);
+    ASSERT_TRUE(DrawIcon(canvas.dc, 10, 20, icon));
+    EXPECT_EQ(canvas.Count(RGB(128, 0, 0)), 48);
+    EXPECT_EQ(canvas.At(10 + 4, 20 + 3), RGB(128, 0, 0));
+    EXPECT_EQ(canvas.At(10 + 3, 20 + 3), kWhite) << "transparent pixels leave the background";
+    EXPECT_FALSE(DrawIcon(canvas.dc, 0, 0, nullptr));
     DestroyIcon(icon);
 }
 

@@ -20,9 +20,9 @@ TEST(MemoryDc, DrawsOnTheSelectedBitmapAndReselectingEndsThePainterCleanly)
 
     HGDIOBJ original = SelectObject(dc, a);
     ASSERT_NE(original, nullptr);
-    SetPixel(dc, 1, 1, kRed);
+    Dot(dc, 1, 1, kRed);
     EXPECT_EQ(SelectObject(dc, b), a);
-    SetPixel(dc, 2, 2, kGreen);
+    Dot(dc, 2, 2, kGreen);
     EXPECT_EQ(SelectObject(dc, a), b); // back to a: b's painter has ended, a's pixels are intact
     EXPECT_EQ(GetPixel(dc, 1, 1), kRed);
     EXPECT_EQ(GetPixel(dc, 2, 2), kBlack);
@@ -35,7 +35,7 @@ TEST(MemoryDc, DrawsOnTheSelectedBitmapAndReselectingEndsThePainterCleanly)
         p.fillRect(0, 0, 1, 1, Qt::blue);
     }
     EXPECT_EQ(GetPixel(dc, 0, 0), kBlue);
-    SetPixel(dc, 3, 3, kWhite); // and the DC draws again afterwards
+    Dot(dc, 3, 3, kWhite); // and the DC draws again afterwards
     EXPECT_EQ(GetPixel(dc, 3, 3), kWhite);
 
     SelectObject(dc, original);
@@ -67,12 +67,12 @@ TEST(MemoryDc, DeletingASelectedObjectWaitsUntilItIsDeselected)
     HPEN pen = CreatePen(PS_SOLID, 1, kRed);
     HGDIOBJ old = SelectObject(canvas.dc, pen);
     EXPECT_TRUE(DeleteObject(pen));
-    EXPECT_EQ(GetObjectType(pen), OBJ_PEN) << "still selected, still alive";
+    EXPECT_TRUE(Alive(pen)) << "still selected, still alive";
     MoveToEx(canvas.dc, 0, 0, nullptr);
     LineTo(canvas.dc, 3, 0);
     EXPECT_EQ(canvas.At(1, 0), kRed);
     EXPECT_EQ(SelectObject(canvas.dc, old), nullptr) << "the deselected pen is gone";
-    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_FALSE(Alive(pen));
 }
 
 TEST(MemoryDc, StockObjectsSurviveDeleteObject)
@@ -82,7 +82,7 @@ TEST(MemoryDc, StockObjectsSurviveDeleteObject)
         HGDIOBJ stock = GetStockObject(index);
         ASSERT_NE(stock, nullptr) << index;
         DeleteObject(stock);
-        EXPECT_NE(GetObjectType(stock), 0u) << index;
+        EXPECT_TRUE(Alive(stock)) << index;
         EXPECT_EQ(GetStockObject(index), stock) << index;
     }
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
@@ -94,7 +94,7 @@ TEST(MemoryDc, StockObjectsSurviveDeleteObject)
         CBrush owned;
         owned.CreateSysColorBrush(COLOR_WINDOW); // the wrapper deletes it when it goes
     }
-    EXPECT_NE(GetObjectType(GetSysColorBrush(COLOR_WINDOW)), 0u);
+    EXPECT_TRUE(Alive(GetSysColorBrush(COLOR_WINDOW)));
 }
 
 TEST(MemoryDc, SystemColoursAreClassicWithTheSkinsDarkButtonFaces)
