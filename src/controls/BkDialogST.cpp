@@ -1,7 +1,9 @@
 // Skinned dialog background, shape and drag.
 #include "controls/BkDialogST.h"
 
+#include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScopedSelect.h"
 
 #include <cstring>
 
@@ -92,25 +94,20 @@ BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)
     HDC target = pDC->GetSafeHdc();
 
     // Compose off-screen, then one block copy, so the skin never flickers.
-    HDC compose = CreateCompatibleDC(target);
-    HBITMAP image = CreateCompatibleBitmap(target, client.Width(), client.Height());
-    HGDIOBJ oldImage = SelectObject(compose, image);
-    HBRUSH back = CreateSolidBrush(GetBkColor(target));
-    FillRect(compose, &client, back);
-    DeleteObject(back);
-
-    HDC tile = CreateCompatibleDC(target);
-    HGDIOBJ oldTile = SelectObject(tile, m_hBkBitmap);
-    for (int y = 0; y < client.Height(); y += m_nBkHeight)
-        for (int x = 0; x < client.Width(); x += m_nBkWidth)
-            BitBlt(compose, x, y, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);
-    SelectObject(tile, oldTile);
-    DeleteDC(tile);
-
+    CDC compose, tile;
+    compose.CreateCompatibleDC(pDC);
+    tile.CreateCompatibleDC(pDC);
+    CBitmap image;
+    image.Attach(CreateCompatibleBitmap(target, client.Width(), client.Height()));
+    CScopedSelect selectImage(compose, image);
+    FillRect(compose, &client, CBrush(GetBkColor(target)));
+    {
+        CScopedSelect selectTile(tile, m_hBkBitmap);
+        for (int y = 0; y < client.Height(); y += m_nBkHeight)
+            for (int x = 0; x < client.Width(); x += m_nBkWidth)
+                BitBlt(compose, x, y, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);
+    }
     BitBlt(target, 0, 0, client.Width(), client.Height(), compose, 0, 0, SRCCOPY);
-    SelectObject(compose, oldImage);
-    DeleteObject(image);
-    DeleteDC(compose);
     return result;
 }
 
