@@ -1,5 +1,6 @@
 // Memory DCs and drawing objects: selecting and deselecting bitmaps, deferred deletion, stock
 // objects, fonts, and the class-library wrappers returned by SelectObject and FromHandle.
+#include "platform/gdi/ScopedSelect.h"
 #include "tests/platform/gdi/GdiCanvas.h"
 
 #include <QPainter>
@@ -161,4 +162,39 @@ TEST(MemoryDc, FontsSubstituteTheInstalledFacesAndTakeNegativeHeightsAsPixels)
     cell.CreateFontIndirect(&lf);
     EXPECT_LT(gdi::FontOf(cell).pixelSize(), 20);
     EXPECT_GT(gdi::FontOf(cell).pixelSize(), 10);
+}
+
+// A paint routine that returns early must not leave its pen behind (a leak, and a pen deleted while
+// still selected).
+TEST(MemoryDc, ScopedSelectPutsThePreviousObjectBackOnEveryWayOut)
+{
+    GdiCanvas canvas(4, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    auto drawAndMaybeLeave = [&](bool leaveEarly) {
+        CScopedSelect select(canvas.dc, pen);
+        EXPECT_TRUE(select.Selected());
+        if (leaveEarly)
+            return;
+        MoveToEx(canvas.dc, 0, 0, nullptr);
+        LineTo(canvas.dc, 4, 0);
+    };
+    for (bool leaveEarly : {true, false}) {
+        SCOPED_TRACE(leaveEarly ? "early return" : "to the end");
+        drawAndMaybeLeave(leaveEarly);
+        // The stock black pen is selected again: the red pen can be swapped in and out as new.
+        EXPECT_EQ(SelectObject(canvas.dc, pen), GetStockObject(BLACK_PEN));
+        SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    }
+    EXPECT_EQ(canvas.Row(0, 0, 3, kRed), "oooo");
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_FALSE(Alive(pen)) << "nothing held it: freed at once";
+
+    // A bitmap already selected elsewhere is refused, and nothing is put back.
+    HDC other = CreateCompatibleDC(nullptr);
+    {
+        CScopedSelect select(other, canvas.bitmap);
+        EXPECT_FALSE(select.Selected());
+    }
+    EXPECT_EQ(SelectObject(canvas.dc, canvas.bitmap), canvas.bitmap) << "still in its own DC";
+    DeleteDC(other);
 }
