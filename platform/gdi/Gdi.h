@@ -47,6 +47,36 @@ struct BITMAP
     void* bmBits;
 };
 
+// A device-independent bitmap's description; only 32-bit BI_RGB pixels are used here.
+struct BITMAPINFOHEADER
+{
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // > 0: rows stored bottom-up, as GDI keeps them; < 0: top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct RGBQUAD
+{
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO
+{
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
 struct LOGPEN
 {
     UINT lopnStyle;
@@ -135,6 +165,10 @@ constexpr int OPAQUE = 2;
 
 // Raster operation of BitBlt and StretchBlt: the one this program uses
 constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Device-independent bitmaps
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
 
 // Mapping modes
 constexpr int MM_TEXT = 1;
@@ -301,6 +335,11 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height); // always 32-bit
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, DWORD rop);
 COLORREF GetPixel(HDC hdc, int x, int y); // CLR_INVALID outside the bitmap or the DC's area
+// Copies count rows of a bitmap, from row start of the asked row order, into bits as 32-bit BI_RGB
+// pixels (RGBQUAD, reserved byte 0): all of a bitmap's pixels in one call where GetPixel takes one
+// call each. info describes the bitmap's own width and height, 32 bits, BI_RGB; any other format
+// is refused. bits null: only the header's size fields are filled in. The rows copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, BITMAPINFO* info, UINT usage);
 
 // ---- Lines and rectangles -------------------------------------------------------------------
 

@@ -496,6 +496,41 @@ COLORREF GetPixel(HDC dc, int x, int y)
     return RGB(qRed(px), qGreen(px), qBlue(px));
 }
 
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, BITMAPINFO* info, UINT usage)
+{
+    const QImage* img = IsDc(dc) && info && usage == DIB_RGB_COLORS ? gdi::BitmapImage(bitmap) : nullptr;
+    if (!img)
+        return 0;
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    const int width = img->width(), height = img->height();
+    if (!bits) {
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        h.biBitCount = 32;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = DWORD(width) * DWORD(height) * 4;
+        return height;
+    }
+    const bool topDown = h.biHeight < 0;
+    if (h.biWidth != width || (topDown ? -h.biHeight : h.biHeight) != height || h.biBitCount != 32 ||
+        h.biCompression != BI_RGB || start >= UINT(height))
+        return 0;
+    const int rows = int(std::min<UINT>(count, UINT(height) - start));
+    // A 32-bit image row is already a row of RGBQUADs (blue, green, red, alpha in memory); the
+    // alpha byte becomes the reserved zero.
+    auto* out = static_cast<quint32*>(bits);
+    for (int i = 0; i < rows; ++i) {
+        const int dibRow = int(start) + i;
+        const auto* in =
+            reinterpret_cast<const quint32*>(img->constScanLine(topDown ? dibRow : height - 1 - dibRow));
+        for (int x = 0; x < width; ++x)
+            out[x] = in[x] & 0x00FFFFFFu;
+        out += width;
+    }
+    return rows;
+}
+
 // ---- Block transfers -----------------------------------------------------------------------------
 
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, DWORD rop)

@@ -6,6 +6,7 @@
 #include "platform/gdi/ScopedSelect.h"
 
 #include <cstring>
+#include <vector>
 
 CBkDialogST::CBkDialogST(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_hNullBrush(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)))
@@ -47,17 +48,37 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
         return; // the window keeps its rectangular shape
     BITMAP bm{};
     GetObjectA(bitmap, sizeof(bm), &bm);
-    HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, bitmap);
+    // Every pixel in one read, rows top-down, rather than a GetPixel call for each (a quarter of a
+    // million for the main window's skin).
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = -bm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> pixels(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+    const bool read = !pixels.empty() && GetDIBits(mem, bitmap, 0, static_cast<UINT>(bm.bmHeight),
+                                                   pixels.data(), &info, DIB_RGB_COLORS) == bm.bmHeight;
+    DeleteObject(bitmap);
+    if (!read)
+        return; // the window keeps its rectangular shape
+    auto colourAt = [&](int x, int y) {
+        const RGBQUAD& q =
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth) + static_cast<size_t>(x)];
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    };
 
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     for (int y = 0; y < bm.bmHeight; ++y) {
         int x = 0;
         while (x < bm.bmWidth) {
-            while (x < bm.bmWidth && GetPixel(mem, x, y) == kSkinKeyColour)
+            while (x < bm.bmWidth && colourAt(x, y) == kSkinKeyColour)
                 ++x;
             const int x0 = x;
-            while (x < bm.bmWidth && GetPixel(mem, x, y) != kSkinKeyColour)
+            while (x < bm.bmWidth && colourAt(x, y) != kSkinKeyColour)
                 ++x;
             if (x > x0) {
                 HRGN run = CreateRectRgn(x0, y, x, y + 1);
@@ -66,9 +87,6 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
             }
         }
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(bitmap);
     SetWindowRgn(region, TRUE); // the window owns the region from here on
 }
 

@@ -2,6 +2,7 @@
 #include "tests/platform/gdi/GdiCanvas.h"
 
 #include <QPainter>
+#include <cstring>
 
 using namespace test;
 
@@ -136,4 +137,44 @@ TEST(Blit, ADcOnAShiftedPainterReadsBackFromTheRightPlace)
     DeleteDC(dc);
     painter.end();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::blue));
+}
+
+TEST(Blit, GetDIBitsReadsEveryPixelInTheAskedRowOrder)
+{
+    GdiCanvas src(4, 2);
+    PaintSource(src); // row 0: red, green, blue, white; row 1: black
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_EQ(GetDIBits(src.dc, src.bitmap, 0, 2, nullptr, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(info.bmiHeader.biWidth, 4);
+    EXPECT_EQ(info.bmiHeader.biHeight, 2) << "bottom-up, as GDI keeps its bitmaps";
+    EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+
+    struct Case
+    {
+        const char* name;
+        LONG height;
+        COLORREF firstRowEnd; // the last pixel of the first row in the buffer
+    };
+    for (const Case& c : {Case{"top-down", -2, kWhite}, Case{"bottom-up", 2, kBlack}}) {
+        SCOPED_TRACE(c.name);
+        info.bmiHeader.biHeight = c.height;
+        RGBQUAD px[8];
+        std::memset(px, 0xAB, sizeof px);
+        ASSERT_EQ(GetDIBits(src.dc, src.bitmap, 0, 2, px, &info, DIB_RGB_COLORS), 2);
+        EXPECT_EQ(RGB(px[3].rgbRed, px[3].rgbGreen, px[3].rgbBlue), c.firstRowEnd);
+        const RGBQUAD& blue = c.height < 0 ? px[2] : px[6];
+        EXPECT_EQ(RGB(blue.rgbRed, blue.rgbGreen, blue.rgbBlue), kBlue);
+        for (const RGBQUAD& q : px)
+            EXPECT_EQ(q.rgbReserved, 0);
+    }
+
+    RGBQUAD one[4];
+    info.bmiHeader.biHeight = -2;
+    EXPECT_EQ(GetDIBits(src.dc, src.bitmap, 1, 5, one, &info, DIB_RGB_COLORS), 1)
+        << "only the rows there are";
+    EXPECT_EQ(RGB(one[0].rgbRed, one[0].rgbGreen, one[0].rgbBlue), kBlack);
+    info.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(GetDIBits(src.dc, src.bitmap, 0, 2, one, &info, DIB_RGB_COLORS), 0)
+        << "another format is refused";
 }
