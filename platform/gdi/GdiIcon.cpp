@@ -3,9 +3,10 @@
 #include "platform/gdi/GdiPrivate.h"
 #include "platform/gdi/QtBridge.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <map>
+#include <sys/stat.h>
+#include <tuple>
 #include <unordered_map>
 
 using namespace gdi::detail;
@@ -89,6 +90,31 @@ QImage ReadBitmap(const QString& path, int cx, int cy)
     return img;
 }
 
+// Icon files are decoded once per start: the panel loads the same few again and again (the minus
+// and plus buttons of every row). A decoded image stands while its file keeps its identity, size
+// and modification time.
+QImage ReadIconFile(const QString& path, const struct stat& st, int cx, int cy, UINT flags)
+{
+    struct Entry
+    {
+        dev_t dev;
+        ino_t ino;
+        off_t size;
+        timespec mtime;
+        QImage image;
+    };
+    static std::map<std::tuple<QString, int, int, UINT>, Entry> decoded;
+    const auto key = std::make_tuple(path, cx, cy, flags & LR_DEFAULTSIZE);
+    auto it = decoded.find(key);
+    if (it != decoded.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.image;
+    QImage img = ReadIcon(path, cx, cy, flags);
+    decoded[key] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, img};
+    return img;
+}
+
 GdiIcon* NewIcon(QImage img)
 {
     auto* i = new GdiIcon;
@@ -105,12 +131,12 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
     if (!name || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR))
         return nullptr;
     QString path;
-    if (flags & LR_LOADFROMFILE) {
-        if (IS_INTRESOURCE(name))
+    struct stat st = {};
+    const bool fromFile = flags & LR_LOADFROMFILE;
+    if (fromFile) {
+        if (IS_INTRESOURCE(name) || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
             return nullptr;
         path = QString::fromUtf8(name);
-        if (!QFile::exists(path))
-            return nullptr;
     } else {
         path = ResourcePath(name, type);
     }
@@ -118,7 +144,7 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
         QImage img = ReadBitmap(path, cx, cy);
         return img.isNull() ? nullptr : gdi::CreateBitmapFromImage(img);
     }
-    QImage img = ReadIcon(path, cx, cy, flags);
+    QImage img = fromFile ? ReadIconFile(path, st, cx, cy, flags) : ReadIcon(path, cx, cy, flags);
     return img.isNull() ? nullptr : NewIcon(std::move(img));
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QImageWriter>
+#include <filesystem>
 
 using namespace test;
 
@@ -139,4 +140,33 @@ TEST(Icon, DisabledLookOfAnIconOnAPlateKeepsTheCaptionNotThePlate)
     EXPECT_EQ(canvas.At(8, 5), GetSysColor(COLOR_3DHIGHLIGHT));
     EXPECT_EQ(canvas.At(0, 0), kBlack);
     DestroyIcon(icon);
+}
+
+// Icon files are decoded once per start; the cache must never hand out a stale picture or share a
+// handle.
+TEST(Icon, AnIconFileLoadedAgainGivesItsOwnHandleAndAChangedFileIsReadAfresh)
+{
+    TempDir dir;
+    const std::string path = WriteIco(dir, "Add.ico", IconArt());
+    auto load = [&] {
+        return static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    };
+    HICON first = load(), second = load();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(DestroyIcon(first));
+    EXPECT_EQ(gdi::IconImage(second).size(), QSize(16, 12)) << "the other handle still holds its picture";
+    EXPECT_TRUE(DestroyIcon(second));
+
+    QImage bigger(24, 24, QImage::Format_ARGB32);
+    bigger.fill(QColor(0, 128, 0));
+    WriteIco(dir, "Add.ico", bigger);
+    HICON changed = load();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(gdi::IconImage(changed).size(), QSize(24, 24));
+    DestroyIcon(changed);
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(load(), nullptr) << "a file gone is no icon, whatever was decoded before";
 }
