@@ -5,8 +5,10 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedSelect.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 CBkDialogST::CBkDialogST(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_hNullBrush(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)))
@@ -59,26 +61,28 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<RGBQUAD> pixels(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
-    const bool read = !pixels.empty() && GetDIBits(mem, bitmap, 0, static_cast<UINT>(bm.bmHeight),
-                                                   pixels.data(), &info, DIB_RGB_COLORS) == bm.bmHeight;
+    // Filled by the read, so left uninitialised.
+    const size_t count =
+        static_cast<size_t>(std::max(0, bm.bmWidth)) * static_cast<size_t>(std::max(0, bm.bmHeight));
+    std::unique_ptr<RGBQUAD[]> pixels(count ? new (std::nothrow) RGBQUAD[count] : nullptr);
+    const bool read = pixels && GetDIBits(mem, bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels.get(), &info,
+                                          DIB_RGB_COLORS) == bm.bmHeight;
     DeleteObject(bitmap);
     if (!read)
         return; // the window keeps its rectangular shape
-    auto colourAt = [&](int x, int y) {
-        const RGBQUAD& q =
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth) + static_cast<size_t>(x)];
-        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-    };
 
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     for (int y = 0; y < bm.bmHeight; ++y) {
+        const RGBQUAD* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth)];
+        auto isKey = [row](int x) {
+            return RGB(row[x].rgbRed, row[x].rgbGreen, row[x].rgbBlue) == kSkinKeyColour;
+        };
         int x = 0;
         while (x < bm.bmWidth) {
-            while (x < bm.bmWidth && colourAt(x, y) == kSkinKeyColour)
+            while (x < bm.bmWidth && isKey(x))
                 ++x;
             const int x0 = x;
-            while (x < bm.bmWidth && colourAt(x, y) != kSkinKeyColour)
+            while (x < bm.bmWidth && !isKey(x))
                 ++x;
             if (x > x0) {
                 HRGN run = CreateRectRgn(x0, y, x, y + 1);
