@@ -265,6 +265,12 @@ constexpr UINT DSS_NORMAL = 0x0000;
 constexpr UINT DSS_DISABLED = 0x0020;
 using DRAWSTATEPROC = BOOL (*)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
 
+// DrawIconEx
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = DI_MASK | DI_IMAGE;
+constexpr UINT DI_DEFAULTSIZE = 0x0008;
+
 // LoadImageA
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
@@ -397,7 +403,12 @@ inline HICON LoadIcon(HINSTANCE inst, LPCSTR name)
 BOOL DestroyIcon(HICON icon);
 // The hot spot of an icon is its centre; hbmMask and hbmColor are new bitmaps the caller deletes.
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
-BOOL DrawIcon(HDC hdc, int x, int y, HICON icon); // at the icon's own size
+// The system icon size, 32 x 32, as DrawIconEx with 0, 0 and DI_DEFAULTSIZE.
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+// DI_NORMAL (the icon blended over what is there) at cx x cy; 0 takes the icon's own width or
+// height, or the system icon size with DI_DEFAULTSIZE. flicker: a brush to fill the area with
+// first. The mask or image alone are not drawn here (FALSE).
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags);
 // DST_ICON with DSS_NORMAL or DSS_DISABLED (embossed grey); FALSE for any other kind of object.
 // cx, cy 0: the icon's size; brush, proc and wData play no part for an icon.
 BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx,

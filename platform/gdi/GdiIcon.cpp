@@ -261,12 +261,29 @@ BOOL DrawImageAt(HDC dc, const QRect& target, const QImage& img)
 
 } // namespace
 
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags)
 {
-    if (!IsDc(dc) || !IsIcon(icon))
+    (void)step; // one picture per icon: no animation steps
+    if (!IsDc(dc) || !IsIcon(icon) || (flags & DI_NORMAL) != DI_NORMAL)
         return FALSE;
     const QImage& img = icon->image;
-    return DrawImageAt(dc, QRect(ToDevice(dc, x, y), img.size()), img);
+    if (cx == 0)
+        cx = (flags & DI_DEFAULTSIZE) ? kDefaultIconSize : img.width();
+    if (cy == 0)
+        cy = (flags & DI_DEFAULTSIZE) ? kDefaultIconSize : img.height();
+    if (flicker) {
+        const RECT r{x, y, x + cx, y + cy};
+        FillRect(dc, &r, flicker);
+    }
+    const QImage drawn = img.size() == QSize(cx, cy)
+                             ? img
+                             : img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return DrawImageAt(dc, QRect(ToDevice(dc, x, y), drawn.size()), drawn);
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }
 
 BOOL DrawStateA(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx,

@@ -111,14 +111,20 @@ TEST(Icon, DrawIconBlendsAndTheDisabledLookIsEmbossedGrey)
     DestroyIcon(icon);
 }
 
-TEST(Icon, DrawIconDrawsAtTheIconsOwnSize)
+TEST(Icon, DrawIconDrawsAtTheSystemIconSizeAndDrawIconExAtTheAskedOne)
 {
-    HICON icon = gdi::CreateIconFromImage(IconArt());
-    GdiCanvas canvas(40, 40);
-    ASSERT_TRUE(DrawIcon(canvas.dc, 10, 20, icon));
-    EXPECT_EQ(canvas.Count(RGB(128, 0, 0)), 48);
-    EXPECT_EQ(canvas.At(10 + 4, 20 + 3), RGB(128, 0, 0));
-    EXPECT_EQ(canvas.At(10 + 3, 20 + 3), kWhite) << "transparent pixels leave the background";
+    HICON icon = gdi::CreateIconFromImage(IconArt()); // 16 x 12, the block at (4, 3)-(11, 8)
+    GdiCanvas canvas(80, 40);
+    ASSERT_TRUE(DrawIcon(canvas.dc, 0, 0, icon)); // 32 x 32: twice as wide, 8/3 as high
+    EXPECT_EQ(canvas.At(16, 16), RGB(128, 0, 0));
+    EXPECT_EQ(canvas.At(6, 16), kWhite) << "transparent pixels leave the background";
+    EXPECT_EQ(canvas.At(16, 5), kWhite);
+    EXPECT_EQ(canvas.At(16, 20), RGB(128, 0, 0)) << "row 20 is inside the stretched block only at 32 high";
+
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 40, 0, icon, 16, 12, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(40 + 4, 3), RGB(128, 0, 0));
+    EXPECT_EQ(canvas.At(40 + 3, 3), kWhite);
+    EXPECT_EQ(canvas.At(40 + 11, 9), kWhite);
     EXPECT_FALSE(DrawIcon(canvas.dc, 0, 0, nullptr));
     DestroyIcon(icon);
 }
