@@ -2,6 +2,7 @@
 #include "app/KorvaxApp.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/ConfigLocation.h"
+#include "platform/wnd/ScriptedRun.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -108,8 +109,12 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    theApp.SetScreenshotPath(screenshot);
-    theApp.SetReportFirstPaint(std::getenv("KORVAX_REPORT_FIRST_PAINT") != nullptr);
+    wnd::ScriptedRun run;
+    run.screenshotPath = screenshot;
+    // Benchmarks: the first paint's time, and a screenshot run that renders without writing a file.
+    run.reportFirstPaint = std::getenv("KORVAX_REPORT_FIRST_PAINT") != nullptr;
+    run.encodeScreenshot = std::getenv("KORVAX_SCREENSHOT_NO_FILE") == nullptr;
+    wnd::StartScriptedRun(run);
     const int rc = AfxWinMain();
-    return theApp.ScreenshotFailed() ? 1 : rc;
+    return wnd::FinishScriptedRun() ? rc : 1;
 }

@@ -1,4 +1,4 @@
-// Building the main window's shape from its skin bitmap (one pixel read per bitmap pixel).
+// Building the main window's shape from its skin bitmap (all pixels read at once, one run per row span).
 #include "controls/BkDialogST.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"

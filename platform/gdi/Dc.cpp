@@ -117,19 +117,10 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
 {
     return Select<CBitmap>(m_hDC, bitmap);
 }
-int CDC::SelectObject(CRgn* rgn)
-{
-    return ::SelectClipRgn(m_hDC, rgn ? rgn->m_hObject : nullptr);
-}
-
 CGdiObject* CDC::SelectObject(CGdiObject* obj)
 {
     if (!obj)
         return nullptr;
-    if (::GetObjectType(obj->m_hObject) == OBJ_REGION) {
-        ::SelectClipRgn(m_hDC, obj->m_hObject);
-        return nullptr;
-    }
     return Select<CGdiObject>(m_hDC, obj);
 }
 
@@ -147,41 +138,6 @@ CPoint CDC::SetWindowOrg(int x, int y)
     POINT old{0, 0};
     ::SetWindowOrgEx(m_hDC, x, y, &old);
     return old;
-}
-
-CPoint CDC::OffsetWindowOrg(int dx, int dy)
-{
-    POINT old{0, 0};
-    ::OffsetWindowOrgEx(m_hDC, dx, dy, &old);
-    return old;
-}
-
-CPoint CDC::GetWindowOrg() const
-{
-    POINT p{0, 0};
-    ::GetWindowOrgEx(m_hDC, &p);
-    return p;
-}
-
-CPoint CDC::SetViewportOrg(int x, int y)
-{
-    POINT old{0, 0};
-    ::SetViewportOrgEx(m_hDC, x, y, &old);
-    return old;
-}
-
-CPoint CDC::OffsetViewportOrg(int dx, int dy)
-{
-    POINT old{0, 0};
-    ::OffsetViewportOrgEx(m_hDC, dx, dy, &old);
-    return old;
-}
-
-CPoint CDC::GetViewportOrg() const
-{
-    POINT p{0, 0};
-    ::GetViewportOrgEx(m_hDC, &p);
-    return p;
 }
 
 CSize CDC::SetWindowExt(int cx, int cy)
@@ -238,21 +194,9 @@ CPoint CDC::MoveTo(int x, int y)
     return old;
 }
 
-CPoint CDC::GetCurrentPosition() const
-{
-    POINT p{0, 0};
-    ::GetCurrentPositionEx(m_hDC, &p);
-    return p;
-}
-
 BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
 {
     return rgn && brush && ::FillRgn(m_hDC, rgn->m_hObject, brush->m_hObject);
-}
-
-BOOL CDC::FrameRgn(CRgn* rgn, CBrush* brush, int w, int h)
-{
-    return rgn && brush && ::FrameRgn(m_hDC, rgn->m_hObject, brush->m_hObject, w, h);
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
@@ -262,7 +206,10 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
     CRect r(*rect);
     r.NormalizeRect();
     ::SetBkColor(m_hDC, color);
-    ::ExtTextOutA(m_hDC, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    if (HBRUSH brush = ::CreateSolidBrush(color)) {
+        ::FillRect(m_hDC, &r, brush);
+        ::DeleteObject(brush);
+    }
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
@@ -302,23 +249,4 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HICON icon, UINT flags, HBRUSH brush)
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON icon, UINT flags, CBrush* brush)
 {
     return DrawState(pt, size, icon, flags, brush ? brush->m_hObject : static_cast<HBRUSH>(nullptr));
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP bitmap, UINT flags, HBRUSH brush)
-{
-    return ::DrawStateA(m_hDC, brush, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, pt.x, pt.y, size.cx,
-                        size.cy, (flags & ~0x000Fu) | DST_BITMAP);
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* bitmap, UINT flags, CBrush* brush)
-{
-    return bitmap && DrawState(pt, size, static_cast<HBITMAP>(bitmap->m_hObject), flags,
-                               brush ? brush->m_hObject : static_cast<HBRUSH>(nullptr));
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, LPCSTR text, UINT flags, BOOL prefixText, int count, CBrush* brush)
-{
-    return ::DrawStateA(m_hDC, brush ? brush->m_hObject : nullptr, nullptr, reinterpret_cast<LPARAM>(text),
-                        WPARAM(count), pt.x, pt.y, size.cx, size.cy,
-                        (flags & ~0x000Fu) | (prefixText ? DST_PREFIXTEXT : DST_TEXT));
 }

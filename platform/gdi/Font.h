@@ -20,7 +20,6 @@ public:
     // pointSize10 in tenths of a point, at the screen's 96 pixels per inch (the DC plays no part
     // while every DC maps 1:1).
     BOOL CreatePointFont(int pointSize10, LPCSTR face, CDC* dc = nullptr);
-    BOOL CreatePointFontIndirect(const LOGFONTA* lf, CDC* dc = nullptr);
     int GetLogFont(LOGFONTA* out) const { return ::GetObjectA(m_hObject, sizeof(LOGFONTA), out); }
     operator HFONT() const { return m_hObject; }
     static CFont* FromHandle(HFONT handle) { return FromHandleAs<CFont>(handle); }

@@ -47,6 +47,36 @@ struct BITMAP
     void* bmBits;
 };
 
+// A device-independent bitmap's description; only 32-bit BI_RGB pixels are used here.
+struct BITMAPINFOHEADER
+{
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // > 0: rows stored bottom-up, as GDI keeps them; < 0: top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct RGBQUAD
+{
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO
+{
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
 struct LOGPEN
 {
     UINT lopnStyle;
@@ -70,31 +100,6 @@ struct ICONINFO
     HBITMAP hbmColor;
 };
 
-struct TEXTMETRICA
-{
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    CHAR tmFirstChar;
-    CHAR tmLastChar;
-    CHAR tmDefaultChar;
-    CHAR tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
-};
-using TEXTMETRIC = TEXTMETRICA;
-
 // ---- Constants -------------------------------------------------------------------------------
 
 // Stock objects
@@ -116,15 +121,6 @@ constexpr int DEVICE_DEFAULT_FONT = 14;
 constexpr int SYSTEM_FIXED_FONT = 16;
 constexpr int DEFAULT_GUI_FONT = 17;
 
-// Object types (GetObjectType, GetCurrentObject)
-constexpr UINT OBJ_PEN = 1;
-constexpr UINT OBJ_BRUSH = 2;
-constexpr UINT OBJ_DC = 3;
-constexpr UINT OBJ_FONT = 6;
-constexpr UINT OBJ_BITMAP = 7;
-constexpr UINT OBJ_REGION = 8;
-constexpr UINT OBJ_MEMDC = 10;
-
 // Pen styles
 constexpr int PS_SOLID = 0;
 constexpr int PS_DASH = 1;
@@ -135,18 +131,10 @@ constexpr int PS_NULL = 5;
 constexpr int PS_INSIDEFRAME = 6;
 constexpr int PS_STYLE_MASK = 0x0F;
 
-// Brush styles and hatches
+// Brush styles
 constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
 constexpr UINT BS_HOLLOW = BS_NULL;
-constexpr UINT BS_HATCHED = 2;
-constexpr UINT BS_PATTERN = 3;
-constexpr int HS_HORIZONTAL = 0;
-constexpr int HS_VERTICAL = 1;
-constexpr int HS_FDIAGONAL = 2;
-constexpr int HS_BDIAGONAL = 3;
-constexpr int HS_CROSS = 4;
-constexpr int HS_DIAGCROSS = 5;
 
 // Font attributes
 constexpr LONG FW_DONTCARE = 0;
@@ -175,51 +163,17 @@ constexpr BYTE FF_SWISS = 0x20;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+// Raster operation of BitBlt and StretchBlt: the one this program uses
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Device-independent bitmaps
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+
 // Mapping modes
 constexpr int MM_TEXT = 1;
 constexpr int MM_ISOTROPIC = 7;
 constexpr int MM_ANISOTROPIC = 8;
-
-// Raster operations (BitBlt, StretchBlt, PatBlt)
-constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD SRCPAINT = 0x00EE0086;
-constexpr DWORD SRCAND = 0x008800C6;
-constexpr DWORD SRCINVERT = 0x00660046;
-constexpr DWORD NOTSRCCOPY = 0x00330008;
-constexpr DWORD PATCOPY = 0x00F00021;
-constexpr DWORD PATINVERT = 0x005A0049;
-constexpr DWORD DSTINVERT = 0x00550009;
-constexpr DWORD BLACKNESS = 0x00000042;
-constexpr DWORD WHITENESS = 0x00FF0062;
-
-// Mix modes of the pen (SetROP2)
-constexpr int R2_BLACK = 1;
-constexpr int R2_NOT = 6;
-constexpr int R2_XORPEN = 7;
-constexpr int R2_NOP = 11;
-constexpr int R2_COPYPEN = 13;
-constexpr int R2_WHITE = 16;
-
-// Stretch modes
-constexpr int BLACKONWHITE = 1;
-constexpr int WHITEONBLACK = 2;
-constexpr int COLORONCOLOR = 3;
-constexpr int HALFTONE = 4;
-constexpr int STRETCH_ANDSCANS = BLACKONWHITE;
-constexpr int STRETCH_ORSCANS = WHITEONBLACK;
-constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
-constexpr int STRETCH_HALFTONE = HALFTONE;
-
-// Text alignment (TextOutA)
-constexpr UINT TA_NOUPDATECP = 0;
-constexpr UINT TA_UPDATECP = 1;
-constexpr UINT TA_LEFT = 0;
-constexpr UINT TA_RIGHT = 2;
-constexpr UINT TA_CENTER = 6;
-constexpr UINT TA_TOP = 0;
-constexpr UINT TA_BOTTOM = 8;
-constexpr UINT TA_BASELINE = 24;
-constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
 // DrawTextA formats
 constexpr UINT DT_TOP = 0x00000000;
@@ -238,10 +192,6 @@ constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
 constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
 constexpr UINT DT_HIDEPREFIX = 0x00100000;
-
-// ExtTextOutA options
-constexpr UINT ETO_OPAQUE = 0x0002;
-constexpr UINT ETO_CLIPPED = 0x0004;
 
 // Region results and combinations
 constexpr int ERROR = 0;
@@ -309,26 +259,16 @@ constexpr UINT BF_ADJUST = 0x2000;
 constexpr UINT BF_FLAT = 0x4000;
 constexpr UINT BF_MONO = 0x8000;
 
-// DrawState
-constexpr UINT DST_COMPLEX = 0x0000;
-constexpr UINT DST_TEXT = 0x0001;
-constexpr UINT DST_PREFIXTEXT = 0x0002;
+// DrawState: an icon, as it is or in the embossed grey look of a disabled control
 constexpr UINT DST_ICON = 0x0003;
-constexpr UINT DST_BITMAP = 0x0004;
 constexpr UINT DSS_NORMAL = 0x0000;
-constexpr UINT DSS_UNION = 0x0010;
 constexpr UINT DSS_DISABLED = 0x0020;
-constexpr UINT DSS_MONO = 0x0080;
-constexpr UINT DSS_HIDEPREFIX = 0x0200;
-constexpr UINT DSS_PREFIXONLY = 0x0400;
-constexpr UINT DSS_RIGHT = 0x8000;
 using DRAWSTATEPROC = BOOL (*)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
 
 // DrawIconEx
 constexpr UINT DI_MASK = 0x0001;
 constexpr UINT DI_IMAGE = 0x0002;
-constexpr UINT DI_NORMAL = 0x0003;
-constexpr UINT DI_COMPAT = 0x0004;
+constexpr UINT DI_NORMAL = DI_MASK | DI_IMAGE;
 constexpr UINT DI_DEFAULTSIZE = 0x0008;
 
 // LoadImageA
@@ -343,50 +283,22 @@ constexpr UINT LR_DEFAULTSIZE = 0x0040;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 constexpr UINT LR_SHARED = 0x8000;
 
-// GetDeviceCaps
-constexpr int TECHNOLOGY = 2;
-constexpr int HORZRES = 8;
-constexpr int VERTRES = 10;
-constexpr int BITSPIXEL = 12;
-constexpr int PLANES = 14;
-constexpr int LOGPIXELSX = 88;
-constexpr int LOGPIXELSY = 90;
-constexpr int DT_RASDISPLAY = 1;
-
 // ---- Device contexts -------------------------------------------------------------------------
 
 HDC CreateCompatibleDC(HDC hdc); // a memory DC holding a 1 x 1 bitmap until one is selected
 BOOL DeleteDC(HDC hdc);
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj); // previous object; a region gives its type cast to a handle
-HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
-int SaveDC(HDC hdc);                  // the saved state's level, 0 on failure
-BOOL RestoreDC(HDC hdc, int savedDc); // a level from SaveDC, or -1 .. -n counting back
-int GetDeviceCaps(HDC hdc, int index);
-DWORD GetObjectType(HGDIOBJ obj);
-BOOL GdiFlush();
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj); // the previous object; nullptr for a region (no clipping)
 
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
 int SetBkMode(HDC hdc, int mode);
-int GetBkMode(HDC hdc);
-int SetROP2(HDC hdc, int mode);
-int GetROP2(HDC hdc);
-int SetStretchBltMode(HDC hdc, int mode);
-int GetStretchBltMode(HDC hdc);
-UINT SetTextAlign(HDC hdc, UINT align);
-UINT GetTextAlign(HDC hdc);
 
 // Coordinates: device = (logical - window origin) x viewport extent / window extent + viewport origin.
 int SetMapMode(HDC hdc, int mode);
 int GetMapMode(HDC hdc);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old);
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old);
-BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
-BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old);
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT p);
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT p);
 BOOL SetWindowExtEx(HDC hdc, int cx, int cy, LPSIZE old); // ignored (TRUE) in MM_TEXT
 BOOL SetViewportExtEx(HDC hdc, int cx, int cy, LPSIZE old);
 BOOL GetWindowExtEx(HDC hdc, LPSIZE s);
@@ -394,14 +306,8 @@ BOOL GetViewportExtEx(HDC hdc, LPSIZE s);
 BOOL LPtoDP(HDC hdc, LPPOINT pts, int count);
 BOOL DPtoLP(HDC hdc, LPPOINT pts, int count);
 
-// Clipping, in logical coordinates except the regions, which are in device coordinates.
+// The DC's drawing area in logical coordinates (no DC here has a clip region of its own).
 int GetClipBox(HDC hdc, LPRECT rect);
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
-int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
-int SelectClipRgn(HDC hdc, HRGN rgn); // a copy; nullptr removes the clip
-int GetClipRgn(HDC hdc, HRGN rgn);    // 1 and the clip copied, 0 when the DC has none
-BOOL PtVisible(HDC hdc, int x, int y);
-BOOL RectVisible(HDC hdc, LPCRECT rect);
 
 // ---- Drawing objects -------------------------------------------------------------------------
 
@@ -415,8 +321,6 @@ inline int GetObject(HGDIOBJ obj, int size, LPVOID out)
 
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
-HBRUSH CreateHatchBrush(int hatch, COLORREF color);
-HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
@@ -434,27 +338,21 @@ HBRUSH GetSysColorBrush(int index); // shared brushes, never freed
 // ---- Bitmaps ---------------------------------------------------------------------------------
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height); // always 32-bit colour, black
-// bits: rows of width pixels at 1, 24 or 32 bits per pixel, each row padded to 16 bits; may be null.
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, DWORD rop);
-BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop);
-COLORREF GetPixel(HDC hdc, int x, int y); // CLR_INVALID outside the bitmap or the clip
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
-BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC hdc, int x, int y); // CLR_INVALID outside the bitmap or the DC's area
+// Copies count rows of a bitmap, from row start of the asked row order, into bits as 32-bit BI_RGB
+// pixels (RGBQUAD, reserved byte 0): all of a bitmap's pixels in one call where GetPixel takes one
+// call each. info describes the bitmap's own width and height, 32 bits, BI_RGB; any other format
+// is refused. bits null: only the header's size fields are filled in. The rows copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, BITMAPINFO* info, UINT usage);
 
-// ---- Lines and shapes ------------------------------------------------------------------------
+// ---- Lines and rectangles -------------------------------------------------------------------
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old);
-BOOL GetCurrentPositionEx(HDC hdc, LPPOINT p);
 BOOL LineTo(HDC hdc, int x, int y); // leaves out the end point, which becomes the current position
-BOOL Polyline(HDC hdc, const POINT* pts, int count);
-BOOL Polygon(HDC hdc, const POINT* pts, int count);
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom); // right and bottom edges left out
-BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush); // brush may be (HBRUSH)(COLOR_xxx + 1)
 int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush);
-BOOL InvertRect(HDC hdc, LPCRECT rect);
 BOOL DrawFocusRect(HDC hdc, LPCRECT rect); // dotted, inverting: a second call removes it
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 
@@ -462,9 +360,7 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 
 int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
-BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const int* dx);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size);
-BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm);
 inline int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format)
 {
     return DrawTextA(hdc, text, count, rect, format);
@@ -477,25 +373,12 @@ inline BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size)
 {
     return GetTextExtentPoint32A(hdc, text, count, size);
 }
-inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICA* tm)
-{
-    return GetTextMetricsA(hdc, tm);
-}
 
 // ---- Regions (device coordinates) ------------------------------------------------------------
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-HRGN CreateRectRgnIndirect(LPCRECT rect);
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode); // NULLREGION, SIMPLEREGION, COMPLEXREGION, ERROR
-BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
-int OffsetRgn(HRGN rgn, int dx, int dy);
-int GetRgnBox(HRGN rgn, LPRECT rect);
-BOOL PtInRegion(HRGN rgn, int x, int y);
-BOOL RectInRegion(HRGN rgn, LPCRECT rect);
-BOOL EqualRgn(HRGN a, HRGN b);
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
-BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h);
 
 // ---- Icons and images ------------------------------------------------------------------------
 
@@ -518,14 +401,16 @@ inline HICON LoadIcon(HINSTANCE inst, LPCSTR name)
 }
 
 BOOL DestroyIcon(HICON icon);
-HICON CopyIcon(HICON icon);
 // The hot spot of an icon is its centre; hbmMask and hbmColor are new bitmaps the caller deletes.
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
-HICON CreateIconIndirect(const ICONINFO* info);
+// The system icon size, 32 x 32, as DrawIconEx with 0, 0 and DI_DEFAULTSIZE.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+// DI_NORMAL (the icon blended over what is there) at cx x cy; 0 takes the icon's own width or
+// height, or the system icon size with DI_DEFAULTSIZE. flicker: a brush to fill the area with
+// first. The mask or image alone are not drawn here (FALSE).
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags);
-// DST_ICON, DST_BITMAP, DST_TEXT, DST_PREFIXTEXT or DST_COMPLEX, with DSS_NORMAL, DSS_DISABLED
-// (embossed grey) or DSS_MONO (the shape in the brush's colour). cx, cy 0: the object's size.
+// DST_ICON with DSS_NORMAL or DSS_DISABLED (embossed grey); FALSE for any other kind of object.
+// cx, cy 0: the icon's size; brush, proc and wData play no part for an icon.
 BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx,
                 int cy, UINT flags);
 inline BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y,

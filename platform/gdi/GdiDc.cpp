@@ -1,5 +1,5 @@
 // Device contexts: memory DCs on bitmaps, DCs on images and on borrowed painters, their state,
-// coordinates and clipping, object selection, pixels and block transfers.
+// coordinates, object selection, pixels and block transfers.
 #include "platform/gdi/GdiPrivate.h"
 #include "platform/gdi/QtBridge.h"
 
@@ -53,14 +53,6 @@ void ReleaseState(DcState& s)
     s.pen = s.brush = s.font = s.bitmap = nullptr;
 }
 
-void AddRefState(const DcState& s)
-{
-    AddRef(s.pen);
-    AddRef(s.brush);
-    AddRef(s.font);
-    AddRef(s.bitmap);
-}
-
 int RoundDiv(qint64 num, qint64 den)
 {
     if (den == 0)
@@ -68,11 +60,6 @@ int RoundDiv(qint64 num, qint64 den)
     if (den < 0)
         num = -num, den = -den;
     return int(num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den));
-}
-
-int RegionType(const QRegion& r)
-{
-    return r.isEmpty() ? NULLREGION : r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 } // namespace
@@ -87,12 +74,6 @@ QRect DeviceBounds(HDC dc)
         return dc->image ? dc->image->rect() : QRect();
     }
     return {};
-}
-
-QRegion DeviceClip(HDC dc)
-{
-    const QRect b = DeviceBounds(dc);
-    return dc->st.hasClip ? dc->st.clip.intersected(b) : QRegion(b);
 }
 
 QPoint ToDevice(HDC dc, int x, int y)
@@ -187,7 +168,7 @@ QPainter* Painter(HDC dc)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->setOpacity(1.0);
     p->setBrushOrigin(0, 0);
-    p->setClipRegion(DeviceClip(dc));
+    p->setClipRect(DeviceBounds(dc));
     return p;
 }
 
@@ -200,13 +181,6 @@ QBrush QtBrush(HDC dc, GdiObject* obj)
     switch (b->style) {
     case BS_SOLID:
         return QBrush(Color(b->color));
-    case BS_HATCHED: {
-        static const Qt::BrushStyle hatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                               Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(Color(b->color), hatch[std::clamp(b->hatch, 0, 5)]);
-    }
-    case BS_PATTERN:
-        return QBrush(b->pattern);
     default:
         return QBrush(Qt::NoBrush);
     }
@@ -219,12 +193,8 @@ void FillDeviceRegion(HDC dc, const QRegion& r, const QBrush& brush)
     QPainter* p = Painter(dc);
     if (!p)
         return;
-    const bool hatched = brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern;
-    for (const QRect& rc : r) {
-        if (hatched && dc->st.bkMode == OPAQUE)
-            p->fillRect(rc, Color(dc->st.bkColor));
+    for (const QRect& rc : r)
         p->fillRect(rc, brush);
-    }
 }
 
 void FillDeviceRect(HDC dc, const QRect& r, const QBrush& brush)
@@ -267,8 +237,6 @@ BOOL DeleteDC(HDC dc)
             bm->owner = nullptr;
     }
     ReleaseState(dc->st);
-    for (DcState& s : dc->saved)
-        ReleaseState(s);
     if (dc->kind == GdiDc::Kind::Painter && dc->extPainter && dc->extPainter->isActive())
         dc->extPainter->restore();
     ForgetDcWrapper(dc);
@@ -320,7 +288,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj)
         slot = &dc->st.font;
         break;
     case GdiObject::Kind::Region:
-        return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc, obj)));
+        return nullptr; // no clip regions: nothing in the program selects one
     case GdiObject::Kind::Bitmap: {
         if (dc->kind != GdiDc::Kind::Memory)
             return nullptr;
@@ -360,85 +328,6 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj)
     return old;
 }
 
-HGDIOBJ GetCurrentObject(HDC dc, UINT type)
-{
-    if (!IsDc(dc))
-        return nullptr;
-    switch (type) {
-    case OBJ_PEN:
-        return dc->st.pen;
-    case OBJ_BRUSH:
-        return dc->st.brush;
-    case OBJ_FONT:
-        return dc->st.font;
-    case OBJ_BITMAP:
-        return dc->st.bitmap;
-    default:
-        return nullptr;
-    }
-}
-
-int SaveDC(HDC dc)
-{
-    if (!IsDc(dc))
-        return 0;
-    AddRefState(dc->st);
-    dc->saved.push_back(dc->st);
-    return int(dc->saved.size());
-}
-
-BOOL RestoreDC(HDC dc, int savedDc)
-{
-    if (!IsDc(dc))
-        return FALSE;
-    const int n = int(dc->saved.size());
-    const int index = savedDc < 0 ? n + savedDc : savedDc - 1;
-    if (index < 0 || index >= n)
-        return FALSE;
-    DcState restored = dc->saved[std::size_t(index)];
-    for (int i = n - 1; i > index; --i)
-        ReleaseState(dc->saved[std::size_t(i)]);
-    dc->saved.resize(std::size_t(index));
-    if (restored.bitmap != dc->st.bitmap) {
-        EndPainter(dc);
-        if (auto* cur = static_cast<GdiBitmap*>(dc->st.bitmap); cur && cur->owner == dc)
-            cur->owner = nullptr;
-        auto* bm = static_cast<GdiBitmap*>(restored.bitmap);
-        if (bm && !bm->stock && !bm->owner)
-            bm->owner = dc;
-        dc->image = bm ? &bm->image : dc->image;
-    }
-    ReleaseState(dc->st); // the restored state keeps the references it took when saved
-    dc->st = restored;
-    return TRUE;
-}
-
-int GetDeviceCaps(HDC dc, int index)
-{
-    switch (index) {
-    case TECHNOLOGY:
-        return DT_RASDISPLAY;
-    case HORZRES:
-        return IsDc(dc) ? DeviceBounds(dc).width() : 0;
-    case VERTRES:
-        return IsDc(dc) ? DeviceBounds(dc).height() : 0;
-    case BITSPIXEL:
-        return 32;
-    case PLANES:
-        return 1;
-    case LOGPIXELSX:
-    case LOGPIXELSY:
-        return 96;
-    default:
-        return 0;
-    }
-}
-
-BOOL GdiFlush()
-{
-    return TRUE;
-}
-
 // ---- Attributes ----------------------------------------------------------------------------------
 
 #define GDI_SETTER(Name, Type, field, invalid)                                                               \
@@ -457,7 +346,6 @@ BOOL GdiFlush()
 
 GDI_SETTER(TextColor, COLORREF, textColor, CLR_INVALID)
 GDI_SETTER(BkColor, COLORREF, bkColor, CLR_INVALID)
-GDI_SETTER(TextAlign, UINT, textAlign, GDI_ERROR)
 #undef GDI_SETTER
 
 int SetBkMode(HDC dc, int mode)
@@ -467,36 +355,6 @@ int SetBkMode(HDC dc, int mode)
     const int old = dc->st.bkMode;
     dc->st.bkMode = mode;
     return old;
-}
-int GetBkMode(HDC dc)
-{
-    return IsDc(dc) ? dc->st.bkMode : 0;
-}
-
-int SetROP2(HDC dc, int mode)
-{
-    if (!IsDc(dc) || mode < R2_BLACK || mode > R2_WHITE)
-        return 0;
-    const int old = dc->st.rop2;
-    dc->st.rop2 = mode;
-    return old;
-}
-int GetROP2(HDC dc)
-{
-    return IsDc(dc) ? dc->st.rop2 : 0;
-}
-
-int SetStretchBltMode(HDC dc, int mode)
-{
-    if (!IsDc(dc) || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    const int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return old;
-}
-int GetStretchBltMode(HDC dc)
-{
-    return IsDc(dc) ? dc->st.stretchMode : 0;
 }
 
 // ---- Coordinates ---------------------------------------------------------------------------------
@@ -519,25 +377,6 @@ int GetMapMode(HDC dc)
 }
 
 namespace {
-
-BOOL SetOrg(HDC dc, QPoint DcState::*field, int x, int y, LPPOINT old, bool offset)
-{
-    if (!IsDc(dc))
-        return FALSE;
-    QPoint& p = dc->st.*field;
-    if (old)
-        *old = POINT{p.x(), p.y()};
-    p = offset ? p + QPoint(x, y) : QPoint(x, y);
-    return TRUE;
-}
-
-BOOL GetPt(HDC dc, QPoint DcState::*field, LPPOINT out)
-{
-    if (!IsDc(dc) || !out)
-        return FALSE;
-    *out = POINT{(dc->st.*field).x(), (dc->st.*field).y()};
-    return TRUE;
-}
 
 BOOL SetExt(HDC dc, QSize DcState::*field, int cx, int cy, LPSIZE old)
 {
@@ -566,27 +405,12 @@ BOOL GetExt(HDC dc, QSize DcState::*field, LPSIZE out)
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old)
 {
-    return SetOrg(dc, &DcState::windowOrg, x, y, old, false);
-}
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
-{
-    return SetOrg(dc, &DcState::viewportOrg, x, y, old, false);
-}
-BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT old)
-{
-    return SetOrg(dc, &DcState::windowOrg, dx, dy, old, true);
-}
-BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old)
-{
-    return SetOrg(dc, &DcState::viewportOrg, dx, dy, old, true);
-}
-BOOL GetWindowOrgEx(HDC dc, LPPOINT p)
-{
-    return GetPt(dc, &DcState::windowOrg, p);
-}
-BOOL GetViewportOrgEx(HDC dc, LPPOINT p)
-{
-    return GetPt(dc, &DcState::viewportOrg, p);
+    if (!IsDc(dc))
+        return FALSE;
+    if (old)
+        *old = POINT{dc->st.windowOrg.x(), dc->st.windowOrg.y()};
+    dc->st.windowOrg = QPoint(x, y);
+    return TRUE;
 }
 BOOL SetWindowExtEx(HDC dc, int cx, int cy, LPSIZE old)
 {
@@ -627,87 +451,22 @@ BOOL DPtoLP(HDC dc, LPPOINT pts, int count)
     return TRUE;
 }
 
-// ---- Clipping ------------------------------------------------------------------------------------
+// ---- Clip box ------------------------------------------------------------------------------------
 
 int GetClipBox(HDC dc, LPRECT rect)
 {
     if (!IsDc(dc) || !rect)
         return ERROR;
-    const QRegion clip = DeviceClip(dc);
-    if (clip.isEmpty()) {
+    const QRect b = DeviceBounds(dc);
+    if (b.isEmpty()) {
         *rect = RECT{0, 0, 0, 0};
         return NULLREGION;
     }
-    const QRect b = clip.boundingRect();
     const QPoint a = ToLogical(dc, b.left(), b.top());
     const QPoint c = ToLogical(dc, b.left() + b.width(), b.top() + b.height());
     *rect =
         RECT{std::min(a.x(), c.x()), std::min(a.y(), c.y()), std::max(a.x(), c.x()), std::max(a.y(), c.y())};
-    return RegionType(clip);
-}
-
-int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
-{
-    if (!IsDc(dc))
-        return ERROR;
-    const QRect r = ToDevice(dc, RECT{left, top, right, bottom});
-    const QRegion base = dc->st.hasClip ? dc->st.clip : QRegion(DeviceBounds(dc));
-    dc->st.clip = base.intersected(r);
-    dc->st.hasClip = true;
-    return RegionType(DeviceClip(dc));
-}
-
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
-{
-    if (!IsDc(dc))
-        return ERROR;
-    const QRect r = ToDevice(dc, RECT{left, top, right, bottom});
-    const QRegion base = dc->st.hasClip ? dc->st.clip : QRegion(DeviceBounds(dc));
-    dc->st.clip = base.subtracted(r);
-    dc->st.hasClip = true;
-    return RegionType(DeviceClip(dc));
-}
-
-int SelectClipRgn(HDC dc, HRGN rgn)
-{
-    if (!IsDc(dc))
-        return ERROR;
-    if (!rgn) {
-        dc->st.hasClip = false;
-        dc->st.clip = QRegion();
-        return SIMPLEREGION;
-    }
-    auto* r = As<GdiRegion>(rgn, GdiObject::Kind::Region);
-    if (!r)
-        return ERROR;
-    dc->st.clip = r->Region();
-    dc->st.hasClip = true;
-    return RegionType(DeviceClip(dc));
-}
-
-int GetClipRgn(HDC dc, HRGN rgn)
-{
-    auto* r = As<GdiRegion>(rgn, GdiObject::Kind::Region);
-    if (!IsDc(dc) || !r)
-        return -1;
-    if (!dc->st.hasClip)
-        return 0;
-    r->Region() = dc->st.clip;
-    return 1;
-}
-
-BOOL PtVisible(HDC dc, int x, int y)
-{
-    if (!IsDc(dc))
-        return FALSE;
-    return DeviceClip(dc).contains(ToDevice(dc, x, y));
-}
-
-BOOL RectVisible(HDC dc, LPCRECT rect)
-{
-    if (!IsDc(dc) || !rect)
-        return FALSE;
-    return DeviceClip(dc).intersects(ToDevice(dc, *rect));
+    return SIMPLEREGION;
 }
 
 // ---- Pixels --------------------------------------------------------------------------------------
@@ -727,8 +486,6 @@ COLORREF GetPixel(HDC dc, int x, int y)
                    : ToDevice(dc, x, y);
     if (dc->kind == GdiDc::Kind::Painter && !dc->bounds.contains(d))
         return CLR_INVALID;
-    if (s.hasClip && !s.clip.contains(d))
-        return CLR_INVALID;
     d += shift;
     if (d.x() < 0 || d.y() < 0 || d.x() >= img->width() || d.y() >= img->height())
         return CLR_INVALID;
@@ -739,108 +496,48 @@ COLORREF GetPixel(HDC dc, int x, int y)
     return RGB(qRed(px), qGreen(px), qBlue(px));
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, BITMAPINFO* info, UINT usage)
 {
-    if (!IsDc(dc))
-        return CLR_INVALID;
-    const QPoint d = ToDevice(dc, x, y);
-    if (!DeviceClip(dc).contains(d))
-        return CLR_INVALID;
-    QPainter* p = Painter(dc);
-    if (!p)
-        return CLR_INVALID;
-    p->fillRect(QRect(d, QSize(1, 1)), Color(color));
-    return color & 0x00FFFFFF;
-}
-
-BOOL SetPixelV(HDC dc, int x, int y, COLORREF color)
-{
-    return SetPixel(dc, x, y, color) != CLR_INVALID;
+    const QImage* img = IsDc(dc) && info && usage == DIB_RGB_COLORS ? gdi::BitmapImage(bitmap) : nullptr;
+    if (!img)
+        return 0;
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    const int width = img->width(), height = img->height();
+    if (!bits) {
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        h.biBitCount = 32;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = DWORD(width) * DWORD(height) * 4;
+        return height;
+    }
+    const bool topDown = h.biHeight < 0;
+    if (h.biWidth != width || (topDown ? -h.biHeight : h.biHeight) != height || h.biBitCount != 32 ||
+        h.biCompression != BI_RGB || start >= UINT(height))
+        return 0;
+    const int rows = int(std::min<UINT>(count, UINT(height) - start));
+    // A 32-bit image row is already a row of RGBQUADs (blue, green, red, alpha in memory); the
+    // alpha byte becomes the reserved zero.
+    auto* out = static_cast<quint32*>(bits);
+    for (int i = 0; i < rows; ++i) {
+        const int dibRow = int(start) + i;
+        const auto* in =
+            reinterpret_cast<const quint32*>(img->constScanLine(topDown ? dibRow : height - 1 - dibRow));
+        for (int x = 0; x < width; ++x)
+            out[x] = in[x] & 0x00FFFFFFu;
+        out += width;
+    }
+    return rows;
 }
 
 // ---- Block transfers -----------------------------------------------------------------------------
-
-namespace {
-
-bool NeedsSource(DWORD rop)
-{
-    return rop != PATCOPY && rop != PATINVERT && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS;
-}
-
-bool SourceMode(DWORD rop, QPainter::CompositionMode& mode)
-{
-    switch (rop) {
-    case SRCCOPY:
-        mode = QPainter::CompositionMode_Source;
-        return true;
-    case SRCPAINT:
-        mode = QPainter::RasterOp_SourceOrDestination;
-        return true;
-    case SRCAND:
-        mode = QPainter::RasterOp_SourceAndDestination;
-        return true;
-    case SRCINVERT:
-        mode = QPainter::RasterOp_SourceXorDestination;
-        return true;
-    case NOTSRCCOPY:
-        mode = QPainter::RasterOp_NotSource;
-        return true;
-    default:
-        return false;
-    }
-}
-
-BOOL PatternBlt(HDC dc, const QRect& r, DWORD rop)
-{
-    if (r.isEmpty())
-        return TRUE;
-    QPainter* p = Painter(dc);
-    if (!p)
-        return FALSE;
-    switch (rop) {
-    case BLACKNESS:
-        p->fillRect(r, Qt::black);
-        return TRUE;
-    case WHITENESS:
-        p->fillRect(r, Qt::white);
-        return TRUE;
-    case DSTINVERT:
-        InvertDeviceRects(dc, {r});
-        return TRUE;
-    case PATCOPY:
-        FillDeviceRect(dc, r, QtBrush(dc, dc->st.brush));
-        return TRUE;
-    case PATINVERT: {
-        const QBrush b = QtBrush(dc, dc->st.brush);
-        if (b.style() == Qt::NoBrush)
-            return TRUE;
-        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p->fillRect(r, b);
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        return TRUE;
-    }
-    default:
-        return FALSE;
-    }
-}
-
-} // namespace
-
-BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop)
-{
-    if (!IsDc(dc))
-        return FALSE;
-    return PatternBlt(dc, ToDevice(dc, RECT{x, y, x + cx, y + cy}), rop);
-}
 
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, DWORD rop)
 {
     if (!IsDc(dst))
         return FALSE;
-    if (!NeedsSource(rop))
-        return PatBlt(dst, x, y, cx, cy, rop);
-    QPainter::CompositionMode mode;
-    if (!IsDc(src) || !SourceMode(rop, mode))
+    if (!IsDc(src) || rop != SRCCOPY) // the only raster operation this program uses
         return FALSE;
     QPoint shift;
     const QImage* srcImg = DcImage(src, &shift);
@@ -875,8 +572,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, 
     QPainter* p = Painter(dst);
     if (!p)
         return FALSE;
-    p->setCompositionMode(mode);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, dst->st.stretchMode == HALFTONE);
+    p->setCompositionMode(QPainter::CompositionMode_Source);
     if (flipX || flipY || srcImg == DcImage(dst)) {
         // A copy first: mirroring needs one, and so does a transfer within one image.
         p->drawImage(target, srcImg->copy(srcPart.translated(shift)).mirrored(flipX, flipY));
@@ -884,14 +580,11 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, 
         p->drawImage(target, *srcImg, QRectF(srcPart.translated(shift)));
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     return TRUE;
 }
 
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop)
 {
-    if (!NeedsSource(rop))
-        return PatBlt(dst, x, y, cx, cy, rop);
     if (!IsDc(src) || !IsDc(dst))
         return FALSE;
     // The source extent is the target extent in the source's own units.

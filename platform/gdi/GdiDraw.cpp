@@ -1,8 +1,7 @@
-// Lines and shapes with GDI's pixel rules: a line leaves out its end point, a rectangle leaves out
-// its right and bottom edges, a null pen or brush draws nothing of its part.
+// Lines and rectangles with GDI's pixel rules: a line leaves out its end point, a fill covers
+// [left, right) x [top, bottom), a frame lies inside its rectangle, a null pen draws nothing.
 #include "platform/gdi/GdiPrivate.h"
 
-#include <QPainterPath>
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,28 +12,9 @@ namespace {
 const GdiPen* PenOf(HDC dc)
 {
     auto* p = static_cast<const GdiPen*>(dc->st.pen);
-    if (!p || p->kind != GdiObject::Kind::Pen || p->style == PS_NULL || dc->st.rop2 == R2_NOP)
+    if (!p || p->kind != GdiObject::Kind::Pen || p->style == PS_NULL)
         return nullptr;
     return p;
-}
-
-// Sets the pen's mix mode on the painter and returns the colour to fill with.
-QColor ApplyMix(QPainter* p, HDC dc, COLORREF color)
-{
-    switch (dc->st.rop2) {
-    case R2_BLACK:
-        return Qt::black;
-    case R2_WHITE:
-        return Qt::white;
-    case R2_NOT:
-        p->setCompositionMode(QPainter::RasterOp_NotDestination);
-        return Qt::black;
-    case R2_XORPEN:
-        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        return Color(color);
-    default:
-        return Color(color);
-    }
 }
 
 // Dash patterns of the styled one-pixel pens, in pixels: on, off, on, off ...
@@ -64,7 +44,7 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
     const int n = std::max(dx, dy);
     if (n == 0)
         return;
-    const QColor on = ApplyMix(p, dc, pen->color);
+    const QColor on = Color(pen->color);
     const std::vector<int>& pattern = DashPattern(pen->style);
     const bool fillGaps = !pattern.empty() && dc->st.bkMode == OPAQUE;
     const QColor gap = Color(dc->st.bkColor);
@@ -75,7 +55,6 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
         p->fillRect(QRect(QPoint(std::min(a.x(), last.x()), std::min(a.y(), last.y())),
                           QPoint(std::max(a.x(), last.x()), std::max(a.y(), last.y()))),
                     on);
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
     }
 
@@ -102,19 +81,16 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
             y += sy;
         }
     }
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 // A pen wider than one pixel: round ends, centred on the path.
-void WideLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
+void WideLine(QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
 {
-    const QColor c = ApplyMix(p, dc, pen->color);
-    QPen qpen(c, pen->width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen qpen(Color(pen->color), pen->width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p->setPen(qpen);
     p->setBrush(Qt::NoBrush);
     p->drawLine(QPointF(a) + QPointF(0.5, 0.5), QPointF(b) + QPointF(0.5, 0.5));
     p->setPen(Qt::NoPen);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void DeviceLine(HDC dc, QPainter* p, QPoint a, QPoint b)
@@ -125,19 +101,7 @@ void DeviceLine(HDC dc, QPainter* p, QPoint a, QPoint b)
     if (pen->width <= 1)
         PixelLine(dc, p, a, b, pen);
     else
-        WideLine(dc, p, a, b, pen);
-}
-
-// The outline of a closed polygon through device points.
-void DeviceOutline(HDC dc, QPainter* p, const QVector<QPoint>& pts)
-{
-    for (int i = 0; i < pts.size(); ++i)
-        DeviceLine(dc, p, pts[i], pts[(i + 1) % pts.size()]);
-}
-
-QBrush CurrentBrush(HDC dc)
-{
-    return QtBrush(dc, dc->st.brush);
+        WideLine(p, a, b, pen);
 }
 
 } // namespace
@@ -152,14 +116,6 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old)
     return TRUE;
 }
 
-BOOL GetCurrentPositionEx(HDC dc, LPPOINT p)
-{
-    if (!IsDc(dc) || !p)
-        return FALSE;
-    *p = POINT{dc->st.position.x(), dc->st.position.y()};
-    return TRUE;
-}
-
 BOOL LineTo(HDC dc, int x, int y)
 {
     if (!IsDc(dc))
@@ -168,124 +124,6 @@ BOOL LineTo(HDC dc, int x, int y)
     dc->st.position = QPoint(x, y);
     if (QPainter* p = Painter(dc))
         DeviceLine(dc, p, ToDevice(dc, from.x(), from.y()), ToDevice(dc, x, y));
-    return TRUE;
-}
-
-BOOL Polyline(HDC dc, const POINT* pts, int count)
-{
-    if (!IsDc(dc) || !pts || count < 2)
-        return FALSE;
-    if (QPainter* p = Painter(dc))
-        for (int i = 0; i + 1 < count; ++i)
-            DeviceLine(dc, p, ToDevice(dc, pts[i].x, pts[i].y), ToDevice(dc, pts[i + 1].x, pts[i + 1].y));
-    return TRUE;
-}
-
-BOOL Polygon(HDC dc, const POINT* pts, int count)
-{
-    if (!IsDc(dc) || !pts || count < 2)
-        return FALSE;
-    QPainter* p = Painter(dc);
-    if (!p)
-        return TRUE;
-    QVector<QPoint> dev;
-    for (int i = 0; i < count; ++i)
-        dev.push_back(ToDevice(dc, pts[i].x, pts[i].y));
-    const QBrush brush = CurrentBrush(dc);
-    if (brush.style() != Qt::NoBrush) {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        path.addPolygon(QPolygonF(QPolygon(dev)));
-        p->fillPath(path, brush);
-    }
-    DeviceOutline(dc, p, dev);
-    return TRUE;
-}
-
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
-{
-    if (!IsDc(dc))
-        return FALSE;
-    QRect r = ToDevice(dc, RECT{left, top, right, bottom});
-    if (r.width() < 1 || r.height() < 1)
-        return TRUE;
-    const GdiPen* pen = PenOf(dc);
-    const QBrush brush = CurrentBrush(dc);
-    if (!pen) {
-        // Without a pen the filled area is one pixel smaller in each direction.
-        FillDeviceRect(dc, r.adjusted(0, 0, -1, -1), brush);
-        return TRUE;
-    }
-    const int w = std::max(1, pen->width);
-    if (pen->style == PS_INSIDEFRAME || w == 1) {
-        // The outline lies inside [left, right - 1] x [top, bottom - 1].
-        FillDeviceRect(dc, r.adjusted(w, w, -w, -w), brush);
-        QPainter* p = Painter(dc);
-        if (!p)
-            return TRUE;
-        if (w == 1) {
-            const QPoint tl = r.topLeft(), tr(r.left() + r.width() - 1, r.top()),
-                         br(r.left() + r.width() - 1, r.top() + r.height() - 1), bl(r.left(), br.y());
-            if (r.width() == 1 || r.height() == 1) {
-                const QColor c = ApplyMix(p, dc, pen->color);
-                p->fillRect(r, c);
-                p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            } else {
-                DeviceOutline(dc, p, {tl, tr, br, bl});
-            }
-        } else {
-            const QColor c = ApplyMix(p, dc, pen->color);
-            for (const QRect& part : QRegion(r).subtracted(QRegion(r.adjusted(w, w, -w, -w))))
-                p->fillRect(part, c);
-            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        return TRUE;
-    }
-    // A wide pen is centred on the outline path [left, right - 1] x [top, bottom - 1].
-    const int lo = (w - 1) / 2;
-    const QRect path = r.adjusted(0, 0, -1, -1);
-    const QRect outer(path.left() - lo, path.top() - lo, path.width() + w, path.height() + w);
-    const QRect inner = outer.adjusted(w, w, -w, -w);
-    FillDeviceRect(dc, r.adjusted(1, 1, -1, -1).intersected(inner), brush);
-    QPainter* p = Painter(dc);
-    if (!p)
-        return TRUE;
-    const QColor c = ApplyMix(p, dc, pen->color);
-    for (const QRect& part : QRegion(outer).subtracted(QRegion(inner)))
-        p->fillRect(part, c);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    return TRUE;
-}
-
-BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
-{
-    if (!IsDc(dc))
-        return FALSE;
-    const QRect r = ToDevice(dc, RECT{left, top, right, bottom});
-    if (r.width() < 2 || r.height() < 2)
-        return TRUE;
-    QPainter* p = Painter(dc);
-    if (!p)
-        return TRUE;
-    const GdiPen* pen = PenOf(dc);
-    const QBrush brush = CurrentBrush(dc);
-    if (brush.style() != Qt::NoBrush) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(brush);
-        p->drawEllipse(QRectF(r.adjusted(0, 0, -1, -1)).translated(0.5, 0.5));
-    }
-    if (pen) {
-        const QColor c = ApplyMix(p, dc, pen->color);
-        QPen qpen(c, std::max(1, pen->width));
-        if (pen->width <= 1)
-            qpen.setCosmetic(true);
-        p->setPen(qpen);
-        p->setBrush(Qt::NoBrush);
-        p->drawEllipse(QRectF(r.adjusted(0, 0, -1, -1)).translated(0.5, 0.5));
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    p->setPen(Qt::NoPen);
-    p->setBrush(Qt::NoBrush);
     return TRUE;
 }
 
@@ -322,16 +160,6 @@ int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush)
     const QRegion frame = QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1)));
     FillDeviceRegion(dc, frame, QtBrush(dc, b));
     return 1;
-}
-
-BOOL InvertRect(HDC dc, LPCRECT rect)
-{
-    if (!IsDc(dc) || !rect)
-        return FALSE;
-    const QRect r = ToDevice(dc, *rect);
-    if (!r.isEmpty())
-        InvertDeviceRects(dc, {r});
-    return TRUE;
 }
 
 BOOL DrawFocusRect(HDC dc, LPCRECT rect)
@@ -423,20 +251,5 @@ BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush)
     if (!IsDc(dc) || !r || !b)
         return FALSE;
     FillDeviceRegion(dc, r->Region(), QtBrush(dc, b));
-    return TRUE;
-}
-
-BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h)
-{
-    auto* r = As<GdiRegion>(rgn, GdiObject::Kind::Region);
-    GdiObject* b = ResolveBrush(brush);
-    if (!IsDc(dc) || !r || !b || w < 0 || h < 0)
-        return FALSE;
-    const QRegion& g = r->Region();
-    const QRegion inner = g.intersected(g.translated(w, 0))
-                              .intersected(g.translated(-w, 0))
-                              .intersected(g.translated(0, h))
-                              .intersected(g.translated(0, -h));
-    FillDeviceRegion(dc, g.subtracted(inner), QtBrush(dc, b));
     return TRUE;
 }

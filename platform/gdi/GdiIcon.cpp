@@ -1,12 +1,12 @@
 // Icons and images: loading from files and from the program's resources, icon information, and
-// drawing icons and bitmaps, also in the embossed grey look of a disabled control.
+// drawing icons, also in the embossed grey look of a disabled control.
 #include "platform/gdi/GdiPrivate.h"
 #include "platform/gdi/QtBridge.h"
 
-#include <QFile>
 #include <QImageReader>
-#include <cstring>
 #include <map>
+#include <sys/stat.h>
+#include <tuple>
 #include <unordered_map>
 
 using namespace gdi::detail;
@@ -90,6 +90,31 @@ QImage ReadBitmap(const QString& path, int cx, int cy)
     return img;
 }
 
+// Icon files are decoded once per start: the panel loads the same few again and again (the minus
+// and plus buttons of every row). A decoded image stands while its file keeps its identity, size
+// and modification time.
+QImage ReadIconFile(const QString& path, const struct stat& st, int cx, int cy, UINT flags)
+{
+    struct Entry
+    {
+        dev_t dev;
+        ino_t ino;
+        off_t size;
+        timespec mtime;
+        QImage image;
+    };
+    static std::map<std::tuple<QString, int, int, UINT>, Entry> decoded;
+    const auto key = std::make_tuple(path, cx, cy, flags & LR_DEFAULTSIZE);
+    auto it = decoded.find(key);
+    if (it != decoded.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.image;
+    QImage img = ReadIcon(path, cx, cy, flags);
+    decoded[key] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, img};
+    return img;
+}
+
 GdiIcon* NewIcon(QImage img)
 {
     auto* i = new GdiIcon;
@@ -106,12 +131,12 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
     if (!name || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR))
         return nullptr;
     QString path;
-    if (flags & LR_LOADFROMFILE) {
-        if (IS_INTRESOURCE(name))
+    struct stat st = {};
+    const bool fromFile = flags & LR_LOADFROMFILE;
+    if (fromFile) {
+        if (IS_INTRESOURCE(name) || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
             return nullptr;
         path = QString::fromUtf8(name);
-        if (!QFile::exists(path))
-            return nullptr;
     } else {
         path = ResourcePath(name, type);
     }
@@ -119,7 +144,7 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
         QImage img = ReadBitmap(path, cx, cy);
         return img.isNull() ? nullptr : gdi::CreateBitmapFromImage(img);
     }
-    QImage img = ReadIcon(path, cx, cy, flags);
+    QImage img = fromFile ? ReadIconFile(path, st, cx, cy, flags) : ReadIcon(path, cx, cy, flags);
     return img.isNull() ? nullptr : NewIcon(std::move(img));
 }
 
@@ -142,11 +167,6 @@ BOOL DestroyIcon(HICON icon)
     return TRUE;
 }
 
-HICON CopyIcon(HICON icon)
-{
-    return IsIcon(icon) ? NewIcon(icon->image.copy()) : nullptr;
-}
-
 BOOL GetIconInfo(HICON icon, ICONINFO* info)
 {
     if (!IsIcon(icon) || !info)
@@ -166,27 +186,6 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     info->hbmMask = gdi::CreateBitmapFromImage(mask);
     info->hbmColor = gdi::CreateBitmapFromImage(img);
     return info->hbmMask && info->hbmColor;
-}
-
-HICON CreateIconIndirect(const ICONINFO* info)
-{
-    if (!info)
-        return nullptr;
-    const QImage* color = gdi::BitmapImage(info->hbmColor);
-    const QImage* mask = gdi::BitmapImage(info->hbmMask);
-    if (!color && !mask)
-        return nullptr;
-    QImage img = (color ? *color : *mask).convertToFormat(QImage::Format_ARGB32);
-    if (mask && color && !color->hasAlphaChannel() && mask->size() == img.size()) {
-        for (int y = 0; y < img.height(); ++y) {
-            auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
-            const auto* m = reinterpret_cast<const QRgb*>(mask->constScanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if (qRed(m[x]) >= 128)
-                    px[x] = 0;
-        }
-    }
-    return NewIcon(std::move(img));
 }
 
 namespace gdi::detail {
@@ -251,16 +250,12 @@ QImage EmbossedImage(const QImage& src)
 namespace {
 
 // Draws an image with alpha at a device rectangle.
-BOOL DrawImageAt(HDC dc, const QRect& target, const QImage& img, QPainter::CompositionMode mode)
+BOOL DrawImageAt(HDC dc, const QRect& target, const QImage& img)
 {
     QPainter* p = Painter(dc);
     if (!p)
         return FALSE;
-    p->setCompositionMode(mode);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, target.size() != img.size());
     p->drawImage(target, img);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     return TRUE;
 }
 
@@ -268,103 +263,37 @@ BOOL DrawImageAt(HDC dc, const QRect& target, const QImage& img, QPainter::Compo
 
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags)
 {
-    (void)step;
-    if (!IsDc(dc) || !IsIcon(icon))
+    (void)step; // one picture per icon: no animation steps
+    if (!IsDc(dc) || !IsIcon(icon) || (flags & DI_NORMAL) != DI_NORMAL)
         return FALSE;
     const QImage& img = icon->image;
     if (cx == 0)
         cx = (flags & DI_DEFAULTSIZE) ? kDefaultIconSize : img.width();
     if (cy == 0)
         cy = (flags & DI_DEFAULTSIZE) ? kDefaultIconSize : img.height();
-    const QPoint d = ToDevice(dc, x, y);
-    const QRect target(d, QSize(cx, cy));
     if (flicker) {
-        RECT r{x, y, x + cx, y + cy};
+        const RECT r{x, y, x + cx, y + cy};
         FillRect(dc, &r, flicker);
     }
-    if ((flags & DI_NORMAL) == DI_NORMAL || (flags & DI_NORMAL) == 0)
-        return DrawImageAt(dc, target, img, QPainter::CompositionMode_SourceOver);
-    if (flags & DI_IMAGE)
-        return DrawImageAt(dc, target, img.convertToFormat(QImage::Format_RGB32),
-                           QPainter::CompositionMode_Source);
-    // DI_MASK: the AND mask, black where the icon covers.
-    QImage mask(img.size(), QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        auto* m = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            m[x] = qAlpha(s[x]) < 128 ? 0xFFFFFFFFu : 0xFF000000u;
-    }
-    return DrawImageAt(dc, target, mask, QPainter::CompositionMode_Source);
+    const QImage drawn = img.size() == QSize(cx, cy)
+                             ? img
+                             : img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return DrawImageAt(dc, QRect(ToDevice(dc, x, y), drawn.size()), drawn);
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
 {
-    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }
 
 BOOL DrawStateA(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx,
                 int cy, UINT flags)
 {
-    if (!IsDc(dc))
+    (void)brush, (void)proc, (void)wData;
+    auto icon = reinterpret_cast<HICON>(lData);
+    if (!IsDc(dc) || (flags & 0x000F) != DST_ICON || !IsIcon(icon))
         return FALSE;
-    const UINT type = flags & 0x000F;
-    QImage img;
-    switch (type) {
-    case DST_ICON: {
-        auto icon = reinterpret_cast<HICON>(lData);
-        if (!IsIcon(icon))
-            return FALSE;
-        img = icon->image;
-        break;
-    }
-    case DST_BITMAP: {
-        const QImage* b = gdi::BitmapImage(reinterpret_cast<HBITMAP>(lData));
-        if (!b)
-            return FALSE;
-        img = b->convertToFormat(QImage::Format_ARGB32);
-        break;
-    }
-    case DST_TEXT:
-    case DST_PREFIXTEXT: {
-        const auto* text = reinterpret_cast<LPCSTR>(lData);
-        if (!text)
-            return FALSE;
-        const int len = wData ? int(wData) : int(std::strlen(text));
-        SIZE ext{};
-        GetTextExtentPoint32A(dc, text, len, &ext);
-        img = QImage(cx ? cx : ext.cx, cy ? cy : ext.cy, QImage::Format_ARGB32);
-        if (img.isNull())
-            return TRUE;
-        img.fill(Qt::transparent);
-        HDC tmp = gdi::CreateDCOnImage(&img);
-        SelectObject(tmp, dc->st.font);
-        SetTextColor(tmp, dc->st.textColor);
-        SetBkMode(tmp, TRANSPARENT);
-        RECT r{0, 0, img.width(), img.height()};
-        DrawTextA(tmp, text, len, &r,
-                  DT_LEFT | DT_TOP | DT_SINGLELINE | (type == DST_TEXT ? DT_NOPREFIX : 0));
-        DeleteDC(tmp);
-        break;
-    }
-    case DST_COMPLEX: {
-        if (!proc || cx <= 0 || cy <= 0)
-            return FALSE;
-        img = QImage(cx, cy, QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        HDC tmp = gdi::CreateDCOnImage(&img);
-        SelectObject(tmp, dc->st.font);
-        SetTextColor(tmp, dc->st.textColor);
-        SetBkMode(tmp, TRANSPARENT);
-        const BOOL ok = proc(tmp, lData, wData, cx, cy);
-        DeleteDC(tmp);
-        if (!ok)
-            return FALSE;
-        break;
-    }
-    default:
-        return FALSE;
-    }
+    QImage img = icon->image;
     if (img.isNull())
         return TRUE;
     if (cx == 0)
@@ -373,26 +302,7 @@ BOOL DrawStateA(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM w
         cy = img.height();
     if (img.size() != QSize(cx, cy))
         img = img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QPoint d = ToDevice(dc, x, y);
-    if (flags & DSS_DISABLED) {
-        const QImage e = EmbossedImage(img);
-        return DrawImageAt(dc, QRect(d, e.size()), e, QPainter::CompositionMode_SourceOver);
-    }
-    if (flags & DSS_MONO) {
-        GdiObject* b = brush ? brush : dc->st.brush;
-        const QColor c = b && b->kind == GdiObject::Kind::Brush ? Color(static_cast<GdiBrush*>(b)->color)
-                                                                : Color(dc->st.textColor);
-        return DrawImageAt(dc, QRect(d, img.size()), MonoImage(img, c), QPainter::CompositionMode_SourceOver);
-    }
-    if (flags & DSS_UNION) {
-        // The selected look: the picture half covered by the highlight colour.
-        QImage u = img;
-        QPainter p(&u);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setOpacity(0.5);
-        p.fillRect(u.rect(), Color(GetSysColor(COLOR_HIGHLIGHT)));
-        p.end();
-        img = u;
-    }
-    return DrawImageAt(dc, QRect(d, img.size()), img, QPainter::CompositionMode_SourceOver);
+    if (flags & DSS_DISABLED)
+        img = EmbossedImage(img);
+    return DrawImageAt(dc, QRect(ToDevice(dc, x, y), img.size()), img);
 }

@@ -24,7 +24,6 @@ public:
     BOOL CreateStockObject(int index);
     BOOL UnrealizeObject() { return m_hObject != nullptr; }
     int GetObject(int size, LPVOID out) const { return ::GetObjectA(m_hObject, size, out); }
-    UINT GetObjectType() const { return ::GetObjectType(m_hObject); }
 
     // The object holding the handle: the attached one, or a wrapper that lives as long as the handle
     // and never deletes it. nullptr for a null handle.

@@ -27,7 +27,7 @@ struct GdiObject
 
     Kind kind;
     bool stock = false;         // stock objects are never freed
-    int refs = 0;               // selections into DCs and saved DC states
+    int refs = 0;               // selections into DCs
     bool deletePending = false; // DeleteObject while selected: freed on the last deselection
 };
 
@@ -44,8 +44,6 @@ struct GdiBrush : GdiObject
     GdiBrush() : GdiObject(Kind::Brush) {}
     UINT style = BS_SOLID;
     COLORREF color = 0;
-    int hatch = 0;
-    QImage pattern; // BS_PATTERN
 };
 
 struct GdiFont : GdiObject
@@ -94,15 +92,10 @@ struct DcState
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
-    int rop2 = R2_COPYPEN;
-    int stretchMode = BLACKONWHITE;
-    UINT textAlign = TA_LEFT | TA_TOP;
     int mapMode = MM_TEXT;
     QPoint windowOrg, viewportOrg;
     QSize windowExt{1, 1}, viewportExt{1, 1};
     QPoint position; // current position (logical)
-    bool hasClip = false;
-    QRegion clip; // device coordinates, when hasClip
 };
 
 struct GdiDc
@@ -116,7 +109,6 @@ struct GdiDc
 
     Kind kind = Kind::Memory;
     DcState st;
-    std::vector<DcState> saved;
 
     // Painter DCs draw through a painter they do not own, whose state is saved at creation and
     // restored at DeleteDC. Image and memory DCs open their own painter on first drawing.
@@ -156,11 +148,10 @@ const QFont& FontOfObject(GdiObject* font);
 QColor Color(COLORREF c);
 
 // Drawing helpers on a DC.
-QPainter* Painter(HDC dc);          // with the DC's clip applied, identity world transform over the device
+QPainter* Painter(HDC dc);          // clipped to the device bounds, identity world transform over the device
 void EndPainter(GdiBitmap* bitmap); // ends a memory DC's painter on this bitmap, if one is open
 void EndPainter(HDC dc);
 QRect DeviceBounds(HDC dc);
-QRegion DeviceClip(HDC dc); // the clip intersected with the device bounds
 QPoint ToDevice(HDC dc, int x, int y);
 QPoint ToLogical(HDC dc, int x, int y);
 QRect ToDevice(HDC dc, const RECT& r); // normalised, right and bottom exclusive

@@ -1,4 +1,4 @@
-// Regions: sets of pixels in device coordinates, for window shapes and clipping.
+// Regions: sets of pixels in device coordinates, for window shapes and region fills.
 #include "platform/gdi/GdiPrivate.h"
 
 using namespace gdi::detail;
@@ -82,17 +82,6 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom)
     return NewRegion(r.isEmpty() ? QRegion() : QRegion(r));
 }
 
-HRGN CreateRectRgnIndirect(LPCRECT rect)
-{
-    return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
-}
-
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
-{
-    const QRect r = Rect(left, top, right, bottom);
-    return NewRegion(r.isEmpty() ? QRegion() : QRegion(r, QRegion::Ellipse));
-}
-
 int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode)
 {
     GdiRegion* d = Rgn(dst);
@@ -126,53 +115,4 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode)
         return ERROR;
     }
     return TypeOf(d->Region());
-}
-
-BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom)
-{
-    GdiRegion* g = Rgn(rgn);
-    if (!g)
-        return FALSE;
-    const QRect r = Rect(left, top, right, bottom);
-    g->Region() = r.isEmpty() ? QRegion() : QRegion(r);
-    return TRUE;
-}
-
-int OffsetRgn(HRGN rgn, int dx, int dy)
-{
-    GdiRegion* g = Rgn(rgn);
-    if (!g)
-        return ERROR;
-    g->Region().translate(dx, dy);
-    return TypeOf(g->Region());
-}
-
-int GetRgnBox(HRGN rgn, LPRECT rect)
-{
-    GdiRegion* g = Rgn(rgn);
-    if (!g || !rect)
-        return ERROR;
-    const QRect b = g->Region().boundingRect();
-    *rect = g->Region().isEmpty() ? RECT{0, 0, 0, 0}
-                                  : RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
-    return TypeOf(g->Region());
-}
-
-BOOL PtInRegion(HRGN rgn, int x, int y)
-{
-    GdiRegion* g = Rgn(rgn);
-    return g && g->Region().contains(QPoint(x, y));
-}
-
-BOOL RectInRegion(HRGN rgn, LPCRECT rect)
-{
-    GdiRegion* g = Rgn(rgn);
-    return g && rect && g->Region().intersects(Rect(rect->left, rect->top, rect->right, rect->bottom));
-}
-
-BOOL EqualRgn(HRGN a, HRGN b)
-{
-    GdiRegion* ra = Rgn(a);
-    GdiRegion* rb = Rgn(b);
-    return ra && rb && ra->Region() == rb->Region();
 }

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 using namespace gdi::detail;
 
@@ -76,25 +75,6 @@ QString Elide(const QFontMetrics& fm, const QString& s, UINT format, int width)
     return fm.elidedText(s, mode, std::max(0, width));
 }
 
-// The text's top-left in device coordinates for a reference point and the DC's text alignment.
-QPoint TextOrigin(HDC dc, const QFontMetrics& fm, const QString& s, int x, int y)
-{
-    const UINT align = dc->st.textAlign;
-    const QPoint d = ToDevice(dc, x, y);
-    const int w = fm.horizontalAdvance(s);
-    int left = d.x();
-    if ((align & TA_CENTER) == TA_CENTER)
-        left -= w / 2;
-    else if (align & TA_RIGHT)
-        left -= w;
-    int top = d.y();
-    if ((align & TA_BASELINE) == TA_BASELINE)
-        top -= fm.ascent();
-    else if (align & TA_BOTTOM)
-        top -= fm.height();
-    return {left, top};
-}
-
 void DrawLine(HDC dc, QPainter* p, const QFont& font, const QPoint& topLeft, const QString& s, bool opaque)
 {
     const QFontMetrics fm(font);
@@ -155,44 +135,12 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
 {
     if (!IsDc(dc) || !text)
         return FALSE;
-    const QFont& font = FontOfObject(dc->st.font);
-    const QFontMetrics fm(font);
     const QString s = Text(text, count);
-    const bool updateCp = dc->st.textAlign & TA_UPDATECP;
-    if (updateCp)
-        x = dc->st.position.x(), y = dc->st.position.y();
-    const QPoint tl = TextOrigin(dc, fm, s, x, y);
-    if (updateCp)
-        dc->st.position.rx() += fm.horizontalAdvance(s);
     if (s.isEmpty())
         return TRUE;
+    // The text's cell has its top-left at (x, y), the default alignment.
     if (QPainter* p = Painter(dc))
-        DrawLine(dc, p, font, tl, s, dc->st.bkMode == OPAQUE);
-    return TRUE;
-}
-
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const int* dx)
-{
-    (void)dx; // per-character advances: the font's own are used
-    if (!IsDc(dc))
-        return FALSE;
-    QPainter* p = Painter(dc);
-    if (!p)
-        return TRUE;
-    QRect dr;
-    if (rect)
-        dr = ToDevice(dc, *rect);
-    if ((options & ETO_OPAQUE) && rect && !dr.isEmpty())
-        p->fillRect(dr, Color(dc->st.bkColor));
-    if (!text || count == 0)
-        return TRUE;
-    const QFont& font = FontOfObject(dc->st.font);
-    const QFontMetrics fm(font);
-    const QString s = Text(text, int(count));
-    const QPoint tl = TextOrigin(dc, fm, s, x, y);
-    if ((options & ETO_CLIPPED) && rect)
-        p->setClipRect(dr, Qt::IntersectClip);
-    DrawLine(dc, p, font, tl, s, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        DrawLine(dc, p, FontOfObject(dc->st.font), ToDevice(dc, x, y), s, dc->st.bkMode == OPAQUE);
     return TRUE;
 }
 
@@ -203,35 +151,5 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size)
     const QFontMetrics fm(FontOfObject(dc->st.font));
     const QString s = Text(text, count);
     *size = SIZE{fm.horizontalAdvance(s), fm.height()};
-    return TRUE;
-}
-
-BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm)
-{
-    if (!IsDc(dc) || !tm)
-        return FALSE;
-    const QFont& font = FontOfObject(dc->st.font);
-    const QFontMetrics fm(font);
-    const auto* lf = &static_cast<GdiFont*>(dc->st.font)->lf;
-    std::memset(tm, 0, sizeof *tm);
-    tm->tmHeight = fm.height();
-    tm->tmAscent = fm.ascent();
-    tm->tmDescent = fm.descent();
-    tm->tmInternalLeading = std::max(0, fm.height() - font.pixelSize());
-    tm->tmExternalLeading = std::max(0, fm.leading());
-    tm->tmAveCharWidth = fm.averageCharWidth();
-    tm->tmMaxCharWidth = fm.maxWidth();
-    tm->tmWeight = lf->lfWeight ? lf->lfWeight : FW_NORMAL;
-    tm->tmDigitizedAspectX = 96;
-    tm->tmDigitizedAspectY = 96;
-    tm->tmFirstChar = ' ';
-    tm->tmLastChar = '~';
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    tm->tmItalic = lf->lfItalic;
-    tm->tmUnderlined = lf->lfUnderline;
-    tm->tmStruckOut = lf->lfStrikeOut;
-    tm->tmPitchAndFamily = lf->lfPitchAndFamily;
-    tm->tmCharSet = lf->lfCharSet;
     return TRUE;
 }

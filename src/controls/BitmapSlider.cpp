@@ -3,6 +3,7 @@
 
 #include "controls/MemDC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScopedSelect.h"
 #include "platform/wnd/PaintDC.h"
 
 #include <algorithm>
@@ -138,20 +139,16 @@ void CBitmapSlider::OnPaint()
     CPaintDC dc(this);
     CMemDC memDC(&dc, &m_rect);
     HDC hdc = memDC.GetSafeHdc();
-    if (m_bChannel && hdc) {
-        HDC src = ::CreateCompatibleDC(hdc);
-        if (src) {
-            HGDIOBJ old = ::SelectObject(src, m_hbmChannel);
-            if (m_bChannelActive && m_bEnable) {
-                const int p = std::clamp(PosToPixel(m_nPos), 0, m_nWidth);
-                ::BitBlt(hdc, p, 0, m_nWidth - p, m_nHeight, src, p, 0, SRCCOPY);
-                ::SelectObject(src, m_hbmChannelActive);
-                ::BitBlt(hdc, 0, 0, p, m_nHeight, src, 0, 0, SRCCOPY);
-            } else {
-                ::BitBlt(hdc, 0, 0, m_nWidth, m_nHeight, src, 0, 0, SRCCOPY);
-            }
-            ::SelectObject(src, old);
-            ::DeleteDC(src);
+    CDC src;
+    if (m_bChannel && hdc && src.CreateCompatibleDC(&memDC)) {
+        CScopedSelect channel(src, m_hbmChannel); // also takes the active bitmap back out
+        if (m_bChannelActive && m_bEnable) {
+            const int p = std::clamp(PosToPixel(m_nPos), 0, m_nWidth);
+            ::BitBlt(hdc, p, 0, m_nWidth - p, m_nHeight, src, p, 0, SRCCOPY);
+            ::SelectObject(src, m_hbmChannelActive);
+            ::BitBlt(hdc, 0, 0, p, m_nHeight, src, 0, 0, SRCCOPY);
+        } else {
+            ::BitBlt(hdc, 0, 0, m_nWidth, m_nHeight, src, 0, 0, SRCCOPY);
         }
     }
     if (m_bDrawFocusRect && m_bFocus && m_bEnable && hdc)

@@ -1,9 +1,14 @@
 // Skinned dialog background, shape and drag.
 #include "controls/BkDialogST.h"
 
+#include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScopedSelect.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 CBkDialogST::CBkDialogST(UINT nIDTemplate, CWnd* pParentWnd)
     : CDialog(nIDTemplate, pParentWnd), m_hNullBrush(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)))
@@ -45,17 +50,39 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
         return; // the window keeps its rectangular shape
     BITMAP bm{};
     GetObjectA(bitmap, sizeof(bm), &bm);
-    HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, bitmap);
+    // Every pixel in one read, rows top-down, rather than a GetPixel call for each (a quarter of a
+    // million for the main window's skin).
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = -bm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // Filled by the read, so left uninitialised.
+    const size_t count =
+        static_cast<size_t>(std::max(0, bm.bmWidth)) * static_cast<size_t>(std::max(0, bm.bmHeight));
+    std::unique_ptr<RGBQUAD[]> pixels(count ? new (std::nothrow) RGBQUAD[count] : nullptr);
+    const bool read = pixels && GetDIBits(mem, bitmap, 0, static_cast<UINT>(bm.bmHeight), pixels.get(), &info,
+                                          DIB_RGB_COLORS) == bm.bmHeight;
+    DeleteObject(bitmap);
+    if (!read)
+        return; // the window keeps its rectangular shape
 
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     for (int y = 0; y < bm.bmHeight; ++y) {
+        const RGBQUAD* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth)];
+        auto isKey = [row](int x) {
+            return RGB(row[x].rgbRed, row[x].rgbGreen, row[x].rgbBlue) == kSkinKeyColour;
+        };
         int x = 0;
         while (x < bm.bmWidth) {
-            while (x < bm.bmWidth && GetPixel(mem, x, y) == kSkinKeyColour)
+            while (x < bm.bmWidth && isKey(x))
                 ++x;
             const int x0 = x;
-            while (x < bm.bmWidth && GetPixel(mem, x, y) != kSkinKeyColour)
+            while (x < bm.bmWidth && !isKey(x))
                 ++x;
             if (x > x0) {
                 HRGN run = CreateRectRgn(x0, y, x, y + 1);
@@ -64,9 +91,6 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
             }
         }
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(bitmap);
     SetWindowRgn(region, TRUE); // the window owns the region from here on
 }
 
@@ -92,25 +116,20 @@ BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)
     HDC target = pDC->GetSafeHdc();
 
     // Compose off-screen, then one block copy, so the skin never flickers.
-    HDC compose = CreateCompatibleDC(target);
-    HBITMAP image = CreateCompatibleBitmap(target, client.Width(), client.Height());
-    HGDIOBJ oldImage = SelectObject(compose, image);
-    HBRUSH back = CreateSolidBrush(GetBkColor(target));
-    FillRect(compose, &client, back);
-    DeleteObject(back);
-
-    HDC tile = CreateCompatibleDC(target);
-    HGDIOBJ oldTile = SelectObject(tile, m_hBkBitmap);
-    for (int y = 0; y < client.Height(); y += m_nBkHeight)
-        for (int x = 0; x < client.Width(); x += m_nBkWidth)
-            BitBlt(compose, x, y, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);
-    SelectObject(tile, oldTile);
-    DeleteDC(tile);
-
+    CDC compose, tile;
+    compose.CreateCompatibleDC(pDC);
+    tile.CreateCompatibleDC(pDC);
+    CBitmap image;
+    image.Attach(CreateCompatibleBitmap(target, client.Width(), client.Height()));
+    CScopedSelect selectImage(compose, image);
+    FillRect(compose, &client, CBrush(GetBkColor(target)));
+    {
+        CScopedSelect selectTile(tile, m_hBkBitmap);
+        for (int y = 0; y < client.Height(); y += m_nBkHeight)
+            for (int x = 0; x < client.Width(); x += m_nBkWidth)
+                BitBlt(compose, x, y, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);
+    }
     BitBlt(target, 0, 0, client.Width(), client.Height(), compose, 0, 0, SRCCOPY);
-    SelectObject(compose, oldImage);
-    DeleteObject(image);
-    DeleteDC(compose);
     return result;
 }
 

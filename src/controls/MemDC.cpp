@@ -19,9 +19,8 @@ CMemDC::CMemDC(CDC* pDC, const CRect* pRect, bool bCopyFirst) : m_pDC(pDC)
     if (mem) {
         CRect device = m_rect;
         ::LPtoDP(target, reinterpret_cast<LPPOINT>(&device), 2);
-        m_hBitmap = ::CreateCompatibleBitmap(target, device.Width(), device.Height());
-        if (m_hBitmap) {
-            m_hOldBitmap = ::SelectObject(mem, m_hBitmap);
+        if (m_bitmap.Attach(::CreateCompatibleBitmap(target, device.Width(), device.Height()))) {
+            m_selectBitmap.emplace(mem, m_bitmap);
             ::SetMapMode(mem, ::GetMapMode(target));
             SIZE ext{};
             ::GetWindowExtEx(target, &ext);
@@ -44,20 +43,18 @@ CMemDC::CMemDC(CDC* pDC, const CRect* pRect, bool bCopyFirst) : m_pDC(pDC)
         if (m_bMemDC)
             ::BitBlt(hdc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), target, m_rect.left,
                      m_rect.top, SRCCOPY);
-    } else if (HBRUSH brush = ::CreateSolidBrush(::GetBkColor(target))) {
-        ::FillRect(hdc, &m_rect, brush);
-        ::DeleteObject(brush);
+    } else if (const CBrush back(::GetBkColor(target)); back.m_hObject) {
+        ::FillRect(hdc, &m_rect, back);
     }
 }
 
+// The members then deselect and delete the bitmap, and the base class deletes the memory DC.
 CMemDC::~CMemDC()
 {
-    HDC hdc = Detach();
-    if (!m_bMemDC)
-        return; // the target's own handle, only borrowed
-    ::BitBlt(m_pDC->GetSafeHdc(), m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), hdc, m_rect.left,
-             m_rect.top, SRCCOPY);
-    ::SelectObject(hdc, m_hOldBitmap);
-    ::DeleteObject(m_hBitmap);
-    ::DeleteDC(hdc);
+    if (!m_bMemDC) {
+        Detach(); // the target's own handle, only borrowed
+        return;
+    }
+    ::BitBlt(m_pDC->GetSafeHdc(), m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), GetSafeHdc(),
+             m_rect.left, m_rect.top, SRCCOPY);
 }

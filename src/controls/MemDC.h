@@ -4,6 +4,9 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Geometry.h"
+#include "platform/gdi/ScopedSelect.h"
+
+#include <optional>
 
 class CMemDC : public CDC
 {
@@ -23,8 +26,8 @@ public:
 
 private:
     CDC* m_pDC;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOldBitmap = nullptr;
+    CBitmap m_bitmap;                            // the off-screen image
+    std::optional<CScopedSelect> m_selectBitmap; // holds it in this DC; released before it is deleted
     CRect m_rect;
     bool m_bMemDC = false;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScopedSelect.h"
 #include "platform/wnd/PaintDC.h"
 
 #include <algorithm>
@@ -53,6 +54,20 @@ void Line(HDC hdc, int x1, int y1, int x2, int y2)
 {
     ::MoveToEx(hdc, x1, y1, nullptr);
     ::LineTo(hdc, x2, y2);
+}
+
+// Runs draw() with a text colour, a transparent background and a font, then gives the DC its
+// previous text colour, background mode and font back.
+template <class Draw> void WithTextStyle(HDC hdc, COLORREF colour, HFONT font, Draw draw)
+{
+    const COLORREF oldText = ::SetTextColor(hdc, colour);
+    const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
+    {
+        CScopedSelect selectFont(hdc, font);
+        draw();
+    }
+    ::SetTextColor(hdc, oldText);
+    ::SetBkMode(hdc, oldMode);
 }
 
 } // namespace
@@ -178,58 +193,47 @@ void CPlot::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     HDC target = lpDrawItemStruct->hDC;
     CRect rc;
     GetClientRect(&rc);
-    HDC mem = target ? ::CreateCompatibleDC(target) : nullptr;
-    if (!mem)
+    CDC& mem = *m_pMemDC;
+    if (!target || !mem.Attach(::CreateCompatibleDC(target)))
         return;
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, rc.Width(), rc.Height());
-    if (!bitmap) {
-        ::DeleteDC(mem);
-        return;
+    {
+        CBitmap bitmap;
+        bitmap.Attach(::CreateCompatibleBitmap(target, rc.Width(), rc.Height()));
+        CScopedSelect selectBitmap(mem, bitmap);
+        if (selectBitmap.Selected() && DrawBackground(mem, rc.Width(), rc.Height()) && DrawSeries(mem))
+            ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
     }
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    m_pMemDC->Attach(mem);
-    if (DrawBackground(mem, rc.Width(), rc.Height()) && DrawSeries(mem))
-        ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
-    m_pMemDC->Detach();
-    ::SelectObject(mem, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
+    mem.DeleteDC();
 }
 
 bool CPlot::DrawBackground(HDC hdc, int w, int h)
 {
-    HBRUSH brush = ::CreateSolidBrush(m_crBackground);
-    HRGN rgn = ::CreateRectRgn(0, 0, w, h);
-    const bool filled = brush && rgn && ::FillRgn(hdc, rgn, brush);
-    if (brush)
-        ::DeleteObject(brush);
-    if (rgn)
-        ::DeleteObject(rgn);
-    if (!filled)
+    const CBrush background(m_crBackground);
+    CRgn client;
+    client.CreateRectRgn(0, 0, w, h);
+    if (!background.m_hObject || !client.m_hObject || !::FillRgn(hdc, client, background))
         return false;
 
     const int gridW = (w / 5) * 5 + 1;
     const int gridH = (h / 5) * 5 + 1;
     if (m_bShowGrid) {
-        HPEN pen = ::CreatePen(m_nPenStyle, 1, RGB(90, 90, 90));
-        if (!pen)
+        const CPen grid(m_nPenStyle, 1, RGB(90, 90, 90));
+        if (!grid.m_hObject)
             return false;
-        HGDIOBJ old = ::SelectObject(hdc, pen);
+        CScopedSelect selectGrid(hdc, grid);
         for (int k = 0; k < gridW; k += 5)
             Line(hdc, m_nGridPhase + k, 0, m_nGridPhase + k, gridH);
         for (int k = 0; k < gridH; k += 5)
             Line(hdc, -1, k, (w / 5) * 5 - 1, k);
-        ::SelectObject(hdc, old);
-        ::DeleteObject(pen);
     }
 
     const bool ticks = m_bShowMajorTicks || m_bShowMinorTicks;
     if (!m_bShowAxes && !ticks)
         return true;
-    HPEN pen = ::CreatePen(m_nPenStyle, 1, RGB(255, 255, 0));
-    if (!pen)
+    const CPen axes(m_nPenStyle, 1, RGB(255, 255, 0));
+    if (!axes.m_hObject)
         return false;
-    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+    CScopedSelect selectAxes(hdc, axes);
     const PlotArea& a = m_rcPlot;
     if (m_bShowAxes) {
         Line(hdc, a.left - 1, a.bottom - 1, a.right - 2, a.bottom - 1);
@@ -266,18 +270,12 @@ bool CPlot::DrawBackground(HDC hdc, int w, int h)
                 prev = t;
             }
         }
-        const COLORREF oldText = ::SetTextColor(hdc, RGB(255, 255, 0));
-        const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
-        HGDIOBJ oldFont = ::SelectObject(hdc, m_font);
-        ::TextOutA(hdc, 0, 0, "100%", 4);
-        ::TextOutA(hdc, 0, hh / 2 - 10, " 50%", 4);
-        ::TextOutA(hdc, 0, hh - 10, "  0%", 4);
-        ::SetTextColor(hdc, oldText);
-        ::SetBkMode(hdc, oldMode);
-        ::SelectObject(hdc, oldFont);
+        WithTextStyle(hdc, RGB(255, 255, 0), m_font, [&] {
+            ::TextOutA(hdc, 0, 0, "100%", 4);
+            ::TextOutA(hdc, 0, hh / 2 - 10, " 50%", 4);
+            ::TextOutA(hdc, 0, hh - 10, "  0%", 4);
+        });
     }
-    ::SelectObject(hdc, oldPen);
-    ::DeleteObject(pen);
     return true;
 }
 
@@ -302,10 +300,10 @@ bool CPlot::DrawSeries(HDC hdc)
         const COLORREF colour = RGB(BlendChannel(m_fBlend, GetRValue(m_crBlendBase), GetRValue(s.colour)),
                                     BlendChannel(m_fBlend, GetGValue(m_crBlendBase), GetGValue(s.colour)),
                                     BlendChannel(m_fBlend, GetBValue(m_crBlendBase), GetBValue(s.colour)));
-        HPEN pen = ::CreatePen(s.nPenStyle, s.nPenWidth, colour);
-        if (!pen)
+        const CPen pen(s.nPenStyle, s.nPenWidth, colour);
+        if (!pen.m_hObject)
             return false;
-        HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+        CScopedSelect selectPen(hdc, pen);
         PlotPoint* p = s.points.get();
         for (int i = 0; i + 1 < s.count; ++i) {
             if (p[i].percent == -1)
@@ -321,22 +319,17 @@ bool CPlot::DrawSeries(HDC hdc)
             Line(hdc, x1, ClampToInt(static_cast<long long>(y1) - lift), x2,
                  ClampToInt(static_cast<long long>(y2) - lift));
             if (overParent && client.x == x1) {
-                const COLORREF oldText = ::SetTextColor(hdc, RGB(222, 222, 222));
-                const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
-                HGDIOBJ oldFont = ::SelectObject(hdc, m_font);
-                char text[16];
-                const int len = std::snprintf(text, sizeof(text), "%d", p[i].value);
-                ::TextOutA(hdc, x1, y1 - 15, text, len);
-                const std::string& label = p[i].label;
-                const size_t from = label.size() > kLabelTail ? label.size() - kLabelTail : 0;
-                ::TextOutA(hdc, x1, a.bottom, label.c_str() + from, static_cast<int>(label.size() - from));
-                ::SetTextColor(hdc, oldText);
-                ::SetBkMode(hdc, oldMode);
-                ::SelectObject(hdc, oldFont);
+                WithTextStyle(hdc, RGB(222, 222, 222), m_font, [&] {
+                    char text[16];
+                    const int len = std::snprintf(text, sizeof(text), "%d", p[i].value);
+                    ::TextOutA(hdc, x1, y1 - 15, text, len);
+                    const std::string& label = p[i].label;
+                    const size_t from = label.size() > kLabelTail ? label.size() - kLabelTail : 0;
+                    ::TextOutA(hdc, x1, a.bottom, label.c_str() + from,
+                               static_cast<int>(label.size() - from));
+                });
             }
         }
-        ::SelectObject(hdc, oldPen);
-        ::DeleteObject(pen);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScopedSelect.h"
 #include "platform/wnd/PaintDC.h"
 #include "res/Resource.h"
 
@@ -48,9 +49,8 @@ void CPrettifyCombox::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     // The frame: top and left edges in the first colour, bottom and right in the second.
-    HBRUSH topLeft = ::CreateSolidBrush(m_crFrameTopLeft);
-    HBRUSH bottomRight = ::CreateSolidBrush(m_crFrameBottomRight);
-    if (topLeft && bottomRight) {
+    const CBrush topLeft(m_crFrameTopLeft), bottomRight(m_crFrameBottomRight);
+    if (topLeft.m_hObject && bottomRight.m_hObject) {
         const RECT top{rc.left, rc.top, rc.right - 1, rc.top + 1};
         const RECT left{rc.left, rc.top, rc.left + 1, rc.bottom - 1};
         const RECT bottom{rc.left, rc.bottom - 1, rc.right, rc.bottom};
@@ -60,20 +60,12 @@ void CPrettifyCombox::OnPaint()
         ::FillRect(hdc, &bottom, bottomRight);
         ::FillRect(hdc, &right, bottomRight);
     }
-    if (topLeft)
-        ::DeleteObject(topLeft);
-    if (bottomRight)
-        ::DeleteObject(bottomRight);
 
     BITMAP bm{};
-    if (m_hArrow && ::GetObject(m_hArrow, sizeof(bm), &bm)) {
-        HDC mem = ::CreateCompatibleDC(hdc);
-        if (mem) {
-            HGDIOBJ old = ::SelectObject(mem, m_hArrow);
-            ::StretchBlt(hdc, rc.right - 20, rc.top + 2, 18, rc.Height() - 4, mem, 0, 0, bm.bmWidth,
-                         bm.bmHeight, SRCCOPY);
-            ::SelectObject(mem, old);
-            ::DeleteDC(mem);
-        }
+    CDC mem;
+    if (m_hArrow && ::GetObject(m_hArrow, sizeof(bm), &bm) && mem.CreateCompatibleDC(&dc)) {
+        CScopedSelect arrow(mem, m_hArrow);
+        ::StretchBlt(hdc, rc.right - 20, rc.top + 2, 18, rc.Height() - 4, mem, 0, 0, bm.bmWidth, bm.bmHeight,
+                     SRCCOPY);
     }
 }

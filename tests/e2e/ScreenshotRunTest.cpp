@@ -33,7 +33,7 @@ QString InstallCopy(const test::TempDir& dir)
     return QString::fromStdString(to.string());
 }
 
-RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir)
+RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir, QString png = {})
 {
     const QString bin = InstallCopy(dir);
     QProcess process;
@@ -47,7 +47,8 @@ RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir)
     for (auto it = env.begin(); it != env.end(); ++it)
         e.insert(it.key(), it.value());
     process.setProcessEnvironment(e);
-    const QString png = QString::fromStdString(dir.file("shot.png"));
+    if (png.isEmpty())
+        png = QString::fromStdString(dir.file("shot.png"));
     process.start(bin + "/korvax", {"--screenshot", png});
     RunResult r;
     if (!process.waitForFinished(60000)) {
@@ -105,6 +106,29 @@ TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)
     EXPECT_EQ(r.stderrLines,
               QStringList{"One of the program routine is already  running! Will you continue?"});
     EXPECT_EQ(r.image.size(), QSize(649, 413));
+}
+
+TEST(ScreenshotRun, ABenchmarkRunRendersWithoutWritingAndReportsItsFirstPaint)
+{
+    test::TempDir dir;
+    RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "offset"},
+                             {"KORVAX_SCREENSHOT_NO_FILE", "1"},
+                             {"KORVAX_REPORT_FIRST_PAINT", "1"}},
+                            dir);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.stderrLines.size(), 1);
+    EXPECT_TRUE(r.stderrLines[0].startsWith("first-paint-epoch-ms=")) << r.stderrLines[0].toStdString();
+    EXPECT_TRUE(r.image.isNull()) << "no file written";
+}
+
+TEST(ScreenshotRun, AScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    test::TempDir dir;
+    RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "offset"}}, dir,
+                            QString::fromStdString(dir.file("no-such-folder/shot.png")));
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_FALSE(r.stderrLines.isEmpty());
+    EXPECT_TRUE(r.stderrLines.last().startsWith("korvax: cannot write the screenshot to"));
 }
 
 TEST(ScreenshotRun, WithoutADisplayAPlainStartSaysSoAndFails)

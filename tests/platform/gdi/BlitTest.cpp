@@ -2,6 +2,7 @@
 #include "tests/platform/gdi/GdiCanvas.h"
 
 #include <QPainter>
+#include <cstring>
 
 using namespace test;
 
@@ -12,8 +13,8 @@ void PaintSource(GdiCanvas& src)
 {
     const COLORREF row0[] = {kRed, kGreen, kBlue, kWhite};
     for (int x = 0; x < 4; ++x) {
-        SetPixel(src.dc, x, 0, row0[x]);
-        SetPixel(src.dc, x, 1, kBlack);
+        Dot(src.dc, x, 0, row0[x]);
+        Dot(src.dc, x, 1, kBlack);
     }
 }
 
@@ -51,24 +52,13 @@ TEST(Blit, StretchBltShrinksTheComboArrowIntoItsButton)
 {
     // The 14 x 13 arrow bitmap stretched onto an 18 x 16 drop button keeps its colours at the corners.
     GdiCanvas arrow(14, 13, kRed), target(40, 20);
-    SetPixel(arrow.dc, 13, 12, kGreen);
+    Dot(arrow.dc, 13, 12, kGreen);
     ASSERT_TRUE(StretchBlt(target.dc, 20, 2, 18, 16, arrow.dc, 0, 0, 14, 13, SRCCOPY));
     EXPECT_EQ(target.At(20, 2), kRed);
     EXPECT_EQ(target.At(37, 17), kGreen);
     EXPECT_EQ(target.At(19, 2), kWhite);
     EXPECT_EQ(target.At(38, 17), kWhite);
     EXPECT_EQ(target.At(20, 18), kWhite);
-}
-
-TEST(Blit, PatBltAndDstInvert)
-{
-    GdiCanvas canvas(4, 4);
-    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
-    PatBlt(canvas.dc, 0, 0, 2, 2, PATCOPY);
-    EXPECT_EQ(canvas.Count(kBlack), 4);
-    PatBlt(canvas.dc, 0, 0, 4, 4, DSTINVERT);
-    EXPECT_EQ(canvas.Count(kWhite), 4);
-    EXPECT_EQ(canvas.Count(kBlack), 12);
 }
 
 TEST(Blit, AnOffScreenImageWithAWindowOriginLandsAtItsRectangle)
@@ -84,7 +74,7 @@ TEST(Blit, AnOffScreenImageWithAWindowOriginLandsAtItsRectangle)
     CBitmap* old = mem.SelectObject(&bmp);
     mem.SetWindowOrg(10, 5);
     mem.FillSolidRect(10, 5, 4, 3, kGreen);
-    mem.SetPixel(13, 7, kRed);
+    Dot(mem, 13, 7, kRed);
     dc->BitBlt(10, 5, 4, 3, &mem, 10, 5, SRCCOPY);
     mem.SelectObject(old);
     EXPECT_EQ(target.At(10, 5), kGreen);
@@ -121,7 +111,7 @@ TEST(Blit, DcOnAnImageOwnsOnlyItsPainter)
     QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     HDC dc = gdi::CreateDCOnImage(&image);
-    SetPixel(dc, 1, 1, kRed);
+    Dot(dc, 1, 1, kRed);
     EXPECT_EQ(GetPixel(dc, 1, 1), kRed);
     DeleteDC(dc);
     EXPECT_FALSE(image.paintingActive());
@@ -143,8 +133,48 @@ TEST(Blit, ADcOnAShiftedPainterReadsBackFromTheRightPlace)
     ASSERT_TRUE(BitBlt(copy.dc, 0, 0, 8, 8, dc, 0, 0, SRCCOPY));
     EXPECT_EQ(copy.At(2, 3), kRed);
     EXPECT_EQ(copy.Count(kWhite), 63);
-    SetPixel(dc, 0, 0, kBlue);
+    Dot(dc, 0, 0, kBlue);
     DeleteDC(dc);
     painter.end();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::blue));
+}
+
+TEST(Blit, GetDIBitsReadsEveryPixelInTheAskedRowOrder)
+{
+    GdiCanvas src(4, 2);
+    PaintSource(src); // row 0: red, green, blue, white; row 1: black
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_EQ(GetDIBits(src.dc, src.bitmap, 0, 2, nullptr, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(info.bmiHeader.biWidth, 4);
+    EXPECT_EQ(info.bmiHeader.biHeight, 2) << "bottom-up, as GDI keeps its bitmaps";
+    EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+
+    struct Case
+    {
+        const char* name;
+        LONG height;
+        COLORREF firstRowEnd; // the last pixel of the first row in the buffer
+    };
+    for (const Case& c : {Case{"top-down", -2, kWhite}, Case{"bottom-up", 2, kBlack}}) {
+        SCOPED_TRACE(c.name);
+        info.bmiHeader.biHeight = c.height;
+        RGBQUAD px[8];
+        std::memset(px, 0xAB, sizeof px);
+        ASSERT_EQ(GetDIBits(src.dc, src.bitmap, 0, 2, px, &info, DIB_RGB_COLORS), 2);
+        EXPECT_EQ(RGB(px[3].rgbRed, px[3].rgbGreen, px[3].rgbBlue), c.firstRowEnd);
+        const RGBQUAD& blue = c.height < 0 ? px[2] : px[6];
+        EXPECT_EQ(RGB(blue.rgbRed, blue.rgbGreen, blue.rgbBlue), kBlue);
+        for (const RGBQUAD& q : px)
+            EXPECT_EQ(q.rgbReserved, 0);
+    }
+
+    RGBQUAD one[4];
+    info.bmiHeader.biHeight = -2;
+    EXPECT_EQ(GetDIBits(src.dc, src.bitmap, 1, 5, one, &info, DIB_RGB_COLORS), 1)
+        << "only the rows there are";
+    EXPECT_EQ(RGB(one[0].rgbRed, one[0].rgbGreen, one[0].rgbBlue), kBlack);
+    info.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(GetDIBits(src.dc, src.bitmap, 0, 2, one, &info, DIB_RGB_COLORS), 0)
+        << "another format is refused";
 }

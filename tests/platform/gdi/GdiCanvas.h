@@ -61,6 +61,21 @@ public:
     HGDIOBJ old = nullptr;
 };
 
+// One pixel in a colour, drawn through the DC.
+inline void Dot(HDC dc, int x, int y, COLORREF c)
+{
+    HBRUSH brush = CreateSolidBrush(c);
+    const RECT r{x, y, x + 1, y + 1};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// Whether a handle still names a live drawing object.
+inline bool Alive(HGDIOBJ h)
+{
+    return GetObject(h, 0, nullptr) > 0;
+}
+
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);

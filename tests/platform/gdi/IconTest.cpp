@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QImageWriter>
+#include <filesystem>
 
 using namespace test;
 
@@ -48,13 +49,8 @@ TEST(Icon, IcoFileRoundTripGivesTheCentreAsHotSpot)
     EXPECT_TRUE(DeleteObject(info.hbmColor));
     EXPECT_TRUE(DeleteObject(info.hbmMask));
 
-    HICON copy = CopyIcon(icon);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy, icon);
     EXPECT_TRUE(DestroyIcon(icon));
-    EXPECT_EQ(gdi::IconImage(copy).size(), QSize(16, 12));
-    EXPECT_TRUE(DestroyIcon(copy));
-    EXPECT_FALSE(DestroyIcon(copy));
+    EXPECT_FALSE(DestroyIcon(icon)) << "a destroyed icon is refused, not freed twice";
 }
 
 TEST(Icon, MissingOrUnreadableFilesAndResourcesGiveNoHandle)
@@ -115,13 +111,21 @@ TEST(Icon, DrawIconBlendsAndTheDisabledLookIsEmbossedGrey)
     DestroyIcon(icon);
 }
 
-TEST(Icon, DrawIconExScalesToTheAskedSize)
+TEST(Icon, DrawIconDrawsAtTheSystemIconSizeAndDrawIconExAtTheAskedOne)
 {
-    HICON icon = gdi::CreateIconFromImage(IconArt());
-    GdiCanvas canvas(40, 40);
-    DrawIconEx(canvas.dc, 0, 0, icon, 32, 24, 0, nullptr, DI_NORMAL);
-    EXPECT_EQ(canvas.At(12, 9), RGB(128, 0, 0));
-    EXPECT_EQ(canvas.At(2, 2), kWhite);
+    HICON icon = gdi::CreateIconFromImage(IconArt()); // 16 x 12, the block at (4, 3)-(11, 8)
+    GdiCanvas canvas(80, 40);
+    ASSERT_TRUE(DrawIcon(canvas.dc, 0, 0, icon)); // 32 x 32: twice as wide, 8/3 as high
+    EXPECT_EQ(canvas.At(16, 16), RGB(128, 0, 0));
+    EXPECT_EQ(canvas.At(6, 16), kWhite) << "transparent pixels leave the background";
+    EXPECT_EQ(canvas.At(16, 5), kWhite);
+    EXPECT_EQ(canvas.At(16, 20), RGB(128, 0, 0)) << "row 20 is inside the stretched block only at 32 high";
+
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 40, 0, icon, 16, 12, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(40 + 4, 3), RGB(128, 0, 0));
+    EXPECT_EQ(canvas.At(40 + 3, 3), kWhite);
+    EXPECT_EQ(canvas.At(40 + 11, 9), kWhite);
+    EXPECT_FALSE(DrawIcon(canvas.dc, 0, 0, nullptr));
     DestroyIcon(icon);
 }
 
@@ -142,4 +146,33 @@ TEST(Icon, DisabledLookOfAnIconOnAPlateKeepsTheCaptionNotThePlate)
     EXPECT_EQ(canvas.At(8, 5), GetSysColor(COLOR_3DHIGHLIGHT));
     EXPECT_EQ(canvas.At(0, 0), kBlack);
     DestroyIcon(icon);
+}
+
+// Icon files are decoded once per start; the cache must never hand out a stale picture or share a
+// handle.
+TEST(Icon, AnIconFileLoadedAgainGivesItsOwnHandleAndAChangedFileIsReadAfresh)
+{
+    TempDir dir;
+    const std::string path = WriteIco(dir, "Add.ico", IconArt());
+    auto load = [&] {
+        return static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    };
+    HICON first = load(), second = load();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(DestroyIcon(first));
+    EXPECT_EQ(gdi::IconImage(second).size(), QSize(16, 12)) << "the other handle still holds its picture";
+    EXPECT_TRUE(DestroyIcon(second));
+
+    QImage bigger(24, 24, QImage::Format_ARGB32);
+    bigger.fill(QColor(0, 128, 0));
+    WriteIco(dir, "Add.ico", bigger);
+    HICON changed = load();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(gdi::IconImage(changed).size(), QSize(24, 24));
+    DestroyIcon(changed);
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(load(), nullptr) << "a file gone is no icon, whatever was decoded before";
 }

@@ -1,5 +1,6 @@
 // Memory DCs and drawing objects: selecting and deselecting bitmaps, deferred deletion, stock
 // objects, fonts, and the class-library wrappers returned by SelectObject and FromHandle.
+#include "platform/gdi/ScopedSelect.h"
 #include "tests/platform/gdi/GdiCanvas.h"
 
 #include <QPainter>
@@ -20,9 +21,9 @@ TEST(MemoryDc, DrawsOnTheSelectedBitmapAndReselectingEndsThePainterCleanly)
 
     HGDIOBJ original = SelectObject(dc, a);
     ASSERT_NE(original, nullptr);
-    SetPixel(dc, 1, 1, kRed);
+    Dot(dc, 1, 1, kRed);
     EXPECT_EQ(SelectObject(dc, b), a);
-    SetPixel(dc, 2, 2, kGreen);
+    Dot(dc, 2, 2, kGreen);
     EXPECT_EQ(SelectObject(dc, a), b); // back to a: b's painter has ended, a's pixels are intact
     EXPECT_EQ(GetPixel(dc, 1, 1), kRed);
     EXPECT_EQ(GetPixel(dc, 2, 2), kBlack);
@@ -35,7 +36,7 @@ TEST(MemoryDc, DrawsOnTheSelectedBitmapAndReselectingEndsThePainterCleanly)
         p.fillRect(0, 0, 1, 1, Qt::blue);
     }
     EXPECT_EQ(GetPixel(dc, 0, 0), kBlue);
-    SetPixel(dc, 3, 3, kWhite); // and the DC draws again afterwards
+    Dot(dc, 3, 3, kWhite); // and the DC draws again afterwards
     EXPECT_EQ(GetPixel(dc, 3, 3), kWhite);
 
     SelectObject(dc, original);
@@ -67,12 +68,12 @@ TEST(MemoryDc, DeletingASelectedObjectWaitsUntilItIsDeselected)
     HPEN pen = CreatePen(PS_SOLID, 1, kRed);
     HGDIOBJ old = SelectObject(canvas.dc, pen);
     EXPECT_TRUE(DeleteObject(pen));
-    EXPECT_EQ(GetObjectType(pen), OBJ_PEN) << "still selected, still alive";
+    EXPECT_TRUE(Alive(pen)) << "still selected, still alive";
     MoveToEx(canvas.dc, 0, 0, nullptr);
     LineTo(canvas.dc, 3, 0);
     EXPECT_EQ(canvas.At(1, 0), kRed);
     EXPECT_EQ(SelectObject(canvas.dc, old), nullptr) << "the deselected pen is gone";
-    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_FALSE(Alive(pen));
 }
 
 TEST(MemoryDc, StockObjectsSurviveDeleteObject)
@@ -82,7 +83,7 @@ TEST(MemoryDc, StockObjectsSurviveDeleteObject)
         HGDIOBJ stock = GetStockObject(index);
         ASSERT_NE(stock, nullptr) << index;
         DeleteObject(stock);
-        EXPECT_NE(GetObjectType(stock), 0u) << index;
+        EXPECT_TRUE(Alive(stock)) << index;
         EXPECT_EQ(GetStockObject(index), stock) << index;
     }
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
@@ -94,7 +95,7 @@ TEST(MemoryDc, StockObjectsSurviveDeleteObject)
         CBrush owned;
         owned.CreateSysColorBrush(COLOR_WINDOW); // the wrapper deletes it when it goes
     }
-    EXPECT_NE(GetObjectType(GetSysColorBrush(COLOR_WINDOW)), 0u);
+    EXPECT_TRUE(Alive(GetSysColorBrush(COLOR_WINDOW)));
 }
 
 TEST(MemoryDc, SystemColoursAreClassicWithTheSkinsDarkButtonFaces)
@@ -161,4 +162,39 @@ TEST(MemoryDc, FontsSubstituteTheInstalledFacesAndTakeNegativeHeightsAsPixels)
     cell.CreateFontIndirect(&lf);
     EXPECT_LT(gdi::FontOf(cell).pixelSize(), 20);
     EXPECT_GT(gdi::FontOf(cell).pixelSize(), 10);
+}
+
+// A paint routine that returns early must not leave its pen behind (a leak, and a pen deleted while
+// still selected).
+TEST(MemoryDc, ScopedSelectPutsThePreviousObjectBackOnEveryWayOut)
+{
+    GdiCanvas canvas(4, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    auto drawAndMaybeLeave = [&](bool leaveEarly) {
+        CScopedSelect select(canvas.dc, pen);
+        EXPECT_TRUE(select.Selected());
+        if (leaveEarly)
+            return;
+        MoveToEx(canvas.dc, 0, 0, nullptr);
+        LineTo(canvas.dc, 4, 0);
+    };
+    for (bool leaveEarly : {true, false}) {
+        SCOPED_TRACE(leaveEarly ? "early return" : "to the end");
+        drawAndMaybeLeave(leaveEarly);
+        // The stock black pen is selected again: the red pen can be swapped in and out as new.
+        EXPECT_EQ(SelectObject(canvas.dc, pen), GetStockObject(BLACK_PEN));
+        SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    }
+    EXPECT_EQ(canvas.Row(0, 0, 3, kRed), "oooo");
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_FALSE(Alive(pen)) << "nothing held it: freed at once";
+
+    // A bitmap already selected elsewhere is refused, and nothing is put back.
+    HDC other = CreateCompatibleDC(nullptr);
+    {
+        CScopedSelect select(other, canvas.bitmap);
+        EXPECT_FALSE(select.Selected());
+    }
+    EXPECT_EQ(SelectObject(canvas.dc, canvas.bitmap), canvas.bitmap) << "still in its own DC";
+    DeleteDC(other);
 }

@@ -1,5 +1,5 @@
-// Drawing objects: the handle registry, stock objects, pens, brushes, fonts, bitmaps and the
-// classic system colours.
+// Handles of drawing objects: the registry of live handles, stock objects, creating, deleting
+// and describing pens, brushes, fonts and bitmaps, and the classic system colours.
 #include "platform/gdi/GdiPrivate.h"
 
 #include <QFontMetrics>
@@ -337,27 +337,6 @@ BOOL DeleteObject(HGDIOBJ obj)
     return TRUE;
 }
 
-DWORD GetObjectType(HGDIOBJ obj)
-{
-    if (IsDc(reinterpret_cast<HDC>(obj)))
-        return reinterpret_cast<HDC>(obj)->kind == GdiDc::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
-    if (!IsObject(obj))
-        return 0;
-    switch (obj->kind) {
-    case GdiObject::Kind::Pen:
-        return OBJ_PEN;
-    case GdiObject::Kind::Brush:
-        return OBJ_BRUSH;
-    case GdiObject::Kind::Font:
-        return OBJ_FONT;
-    case GdiObject::Kind::Bitmap:
-        return OBJ_BITMAP;
-    case GdiObject::Kind::Region:
-        return OBJ_REGION;
-    }
-    return 0;
-}
-
 HPEN CreatePen(int style, int width, COLORREF color)
 {
     const int s = style & PS_STYLE_MASK;
@@ -375,30 +354,6 @@ HBRUSH CreateSolidBrush(COLORREF color)
 {
     auto* b = new GdiBrush;
     b->color = color & 0x00FFFFFF;
-    Register(b);
-    return b;
-}
-
-HBRUSH CreateHatchBrush(int hatch, COLORREF color)
-{
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
-        return nullptr;
-    auto* b = new GdiBrush;
-    b->style = BS_HATCHED;
-    b->hatch = hatch;
-    b->color = color & 0x00FFFFFF;
-    Register(b);
-    return b;
-}
-
-HBRUSH CreatePatternBrush(HBITMAP bitmap)
-{
-    auto* bm = As<GdiBitmap>(bitmap, GdiObject::Kind::Bitmap);
-    if (!bm || bm->image.isNull())
-        return nullptr;
-    auto* b = new GdiBrush;
-    b->style = BS_PATTERN;
-    b->pattern = bm->image.copy();
     Register(b);
     return b;
 }
@@ -466,40 +421,6 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
     return b;
 }
 
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
-{
-    if (width <= 0 || height <= 0 || planes != 1 || (qint64)width * height > (qint64)1 << 28)
-        return nullptr;
-    if (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)
-        return nullptr;
-    auto* b = new GdiBitmap;
-    b->image = QImage(width, height, QImage::Format_RGB32);
-    if (b->image.isNull()) {
-        delete b;
-        return nullptr;
-    }
-    b->image.fill(Qt::black);
-    if (bits) {
-        const auto* src = static_cast<const unsigned char*>(bits);
-        const int stride = ((width * int(bitsPerPixel) + 15) / 16) * 2;
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* row = src + std::size_t(y) * stride;
-            auto* out = reinterpret_cast<QRgb*>(b->image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                if (bitsPerPixel == 1) {
-                    const bool on = (row[x / 8] >> (7 - x % 8)) & 1;
-                    out[x] = on ? 0xFFFFFFFFu : 0xFF000000u;
-                } else {
-                    const unsigned char* p = row + x * (bitsPerPixel / 8);
-                    out[x] = qRgb(p[2], p[1], p[0]); // stored blue, green, red
-                }
-            }
-        }
-    }
-    Register(b);
-    return b;
-}
-
 // ---- Object descriptions -------------------------------------------------------------------------
 
 int GetObjectA(HGDIOBJ obj, int size, LPVOID out)
@@ -523,7 +444,7 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out)
     }
     case GdiObject::Kind::Brush: {
         auto* b = static_cast<GdiBrush*>(obj);
-        LOGBRUSH lb{b->style, b->color, std::uintptr_t(b->hatch)};
+        LOGBRUSH lb{b->style, b->color, 0};
         return put(&lb, sizeof lb);
     }
     case GdiObject::Kind::Font:
