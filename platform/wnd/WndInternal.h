@@ -1,5 +1,6 @@
 // Layer-internal access to window objects: the handle table, the message stack and the private
-// state the router, dialogs and controls of this layer share. Not for the system's code.
+// state the source files of CWnd, the router, dialogs and controls of this layer share. Not for
+// the system's code.
 #pragma once
 
 #include "platform/wnd/Wnd.h"
@@ -40,4 +41,15 @@ struct WndAccess
     // Sets the focus without the messages having been asked for by a window (layer use).
     static void SetFocusWindow(CWnd* w);
     static void ForgetWindow(CWnd* w); // drop focus, capture, hover references to a dying window
+    // Moves focus, capture and hover references from one object to the one taking its window over.
+    static void ReplaceWindow(CWnd* from, CWnd* to);
+
+    // Pushes a message on the stack that Default() reads while the scope lives.
+    struct MessageScope
+    {
+        MessageScope(HWND h, UINT m, WPARAM w, LPARAM l);
+        ~MessageScope();
+        MessageScope(const MessageScope&) = delete;
+        MessageScope& operator=(const MessageScope&) = delete;
+    };
 };
