@@ -98,11 +98,19 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
         native->setAttribute(Qt::WA_TransparentForMouseEvents);
     } else {
         WndAccess::TopLevels().push_back(m_hWnd);
-        if (parent && parent->m_native)
-            m_hParent = nullptr; // owner windows are not tracked: a top-level has no parent
+        // A window given for a top-level one is its owner; only a top-level window can own.
+        if (parent && parent->m_hWnd) {
+            m_hOwner = parent->GetTopLevelParent()->m_hWnd;
+            // An owned window is a dialog to the window manager: no taskbar entry of its own.
+            native->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        }
+        native->setWindowTitle(QString::fromUtf8(m_strText.GetString()));
     }
     OnNativeCreated();
     SendMessage(WM_CREATE, 0, 0);
+    // The size and place of a new window reach the object that created it, and only it: a later
+    // subclass (a control of a dialog template) sees no WM_SIZE unless the window is resized.
+    native->NotifyGeometry();
     if (style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return TRUE;
@@ -113,6 +121,14 @@ BOOL CWnd::DestroyWindow()
     if (!m_hWnd)
         return FALSE;
     HWND self = m_hWnd;
+    // The windows this one owns go first, newest first, as Windows takes them along.
+    const std::vector<HWND> tops = WndAccess::TopLevels();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (CWnd* owned = FromHandle(*it); owned && owned->m_hOwner == self)
+            owned->DestroyWindow();
+    if (!m_hWnd)
+        return TRUE; // an owned window's end took this one along
+    WndAccess::PassFocusFrom(this);
     SendMessage(WM_DESTROY, 0, 0);
     // Children first, newest first.
     std::vector<HWND> kids = m_children;
@@ -132,8 +148,8 @@ BOOL CWnd::DestroyWindow()
         auto& siblings = parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
     }
-    auto& tops = WndAccess::TopLevels();
-    tops.erase(std::remove(tops.begin(), tops.end(), self), tops.end());
+    auto& topLevels = WndAccess::TopLevels();
+    topLevels.erase(std::remove(topLevels.begin(), topLevels.end(), self), topLevels.end());
     if (m_native) {
         m_native->setOwner(nullptr);
         m_native->hide();
@@ -151,6 +167,7 @@ BOOL CWnd::DestroyWindow()
     WndAccess::Unregister(self);
     m_hWnd = nullptr;
     m_hParent = nullptr;
+    m_hOwner = nullptr;
     {
         WndAccess::MessageScope scope(self, WM_NCDESTROY, 0, 0);
         PostNcDestroy();
@@ -182,6 +199,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     m_dwExStyle = old->m_dwExStyle;
     m_nID = old->m_nID;
     m_hParent = old->m_hParent;
+    m_hOwner = old->m_hOwner;
     m_children = std::move(old->m_children);
     m_hFont = old->m_hFont;
     m_hIconBig = old->m_hIconBig;
@@ -223,6 +241,7 @@ HWND CWnd::UnsubclassWindow()
     plain->m_dwExStyle = m_dwExStyle;
     plain->m_nID = m_nID;
     plain->m_hParent = m_hParent;
+    plain->m_hOwner = m_hOwner;
     plain->m_children = std::move(m_children);
     plain->m_hFont = m_hFont;
     plain->m_hRgn = m_hRgn;
@@ -257,6 +276,11 @@ CWnd* CWnd::GetDlgItem(int id) const
 CWnd* CWnd::GetParent() const
 {
     return FromHandle(m_hParent);
+}
+
+CWnd* CWnd::GetOwner() const
+{
+    return FromHandle(m_hOwner);
 }
 
 CWnd* CWnd::GetTopLevelParent() const

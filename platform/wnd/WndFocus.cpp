@@ -8,11 +8,59 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 CWnd* g_focus = nullptr;
 CWnd* g_capture = nullptr;
+// The control each top-level window had the focus on when the focus left it (the dialog
+// manager's saved focus), given back when the window is shown or activated again.
+std::unordered_map<HWND, HWND> g_savedFocus;
+
+bool IsWithin(const CWnd* w, const CWnd* ancestor)
+{
+    for (const CWnd* cur = w; cur; cur = cur->GetParent())
+        if (cur == ancestor)
+            return true;
+    return false;
+}
+
+// Whether a window of `top` can take the focus: alive, enabled and shown, with its parents.
+bool CanTakeFocus(const CWnd* w, const CWnd* top)
+{
+    if (!w || !w->m_hWnd || w->GetTopLevelParent() != top || !top->IsWindowEnabled())
+        return false;
+    for (const CWnd* cur = w; cur; cur = cur->GetParent())
+        if (!cur->IsWindowEnabled() || !(cur->GetStyle() & WS_VISIBLE))
+            return false;
+    return true;
+}
+
+void RememberFocus(CWnd* leaving)
+{
+    if (leaving && leaving->m_hWnd)
+        if (CWnd* top = leaving->GetTopLevelParent(); top && top != leaving)
+            g_savedFocus[top->m_hWnd] = leaving->m_hWnd;
+}
+
+// Moves the focus, with WM_KILLFOCUS to the window losing it and WM_SETFOCUS to the one taking it.
+CWnd* ChangeFocus(CWnd* to)
+{
+    CWnd* old = g_focus;
+    if (old == to)
+        return old;
+    HWND oldH = old ? old->m_hWnd : nullptr;
+    HWND toH = to ? to->m_hWnd : nullptr;
+    if (old && (!to || old->GetTopLevelParent() != to->GetTopLevelParent()))
+        RememberFocus(old);
+    g_focus = to;
+    if (old)
+        old->SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(toH), 0);
+    if (to && g_focus == to)
+        to->SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(oldH), 0);
+    return CWnd::FromHandle(oldH);
+}
 
 } // namespace
 
@@ -30,8 +78,50 @@ void WndAccess::ReplaceWindow(CWnd* from, CWnd* to)
     wnd::InputRouter::Replace(from, to);
 }
 
+void WndAccess::PassFocusFrom(CWnd* w)
+{
+    if (!g_focus || !IsWithin(g_focus, w))
+        return;
+    CWnd* next = nullptr;
+    if (CWnd* parent = w->GetParent()) {
+        // The dialog manager moves on to the next tab stop outside the window, else its parent.
+        next = w->GetTopLevelParent()->GetNextDlgTabItem(w);
+        if (next && (IsWithin(next, w) || IsWithin(w, next)))
+            next = nullptr;
+        if (!next)
+            next = parent;
+    } else {
+        RememberFocus(g_focus);
+    }
+    ChangeFocus(next);
+}
+
+void WndAccess::RestoreFocus(CWnd* top, HWND preferred)
+{
+    if (!top || !top->m_hWnd)
+        return;
+    auto saved = g_savedFocus.find(top->m_hWnd);
+    CWnd* remembered = saved == g_savedFocus.end() ? nullptr : CWnd::FromHandle(saved->second);
+    if (!top->IsWindowVisible()) {
+        // Kept for when the window shows again.
+        if (CWnd* p = CWnd::FromHandle(preferred); p && p->GetTopLevelParent() == top)
+            g_savedFocus[top->m_hWnd] = preferred;
+        return;
+    }
+    CWnd* to = CWnd::FromHandle(preferred);
+    if (!CanTakeFocus(to, top))
+        to = remembered;
+    if (!CanTakeFocus(to, top))
+        to = top->GetNextDlgTabItem(nullptr);
+    if (!CanTakeFocus(to, top))
+        to = top->IsWindowEnabled() ? top : nullptr;
+    if (to)
+        ChangeFocus(to);
+}
+
 void WndAccess::ForgetWindow(CWnd* w)
 {
+    g_savedFocus.erase(w->m_hWnd);
     if (g_focus == w)
         g_focus = nullptr;
     if (g_capture == w)
@@ -43,16 +133,9 @@ void WndAccess::ForgetWindow(CWnd* w)
 
 CWnd* CWnd::SetFocus()
 {
-    CWnd* old = g_focus;
-    if (old == this || !m_hWnd)
-        return old;
-    HWND oldH = old ? old->m_hWnd : nullptr;
-    g_focus = this;
-    if (old)
-        old->SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
-    if (g_focus == this)
-        SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(oldH), 0);
-    return FromHandle(oldH);
+    if (!m_hWnd)
+        return g_focus;
+    return ChangeFocus(this);
 }
 
 CWnd* CWnd::GetFocus()
@@ -85,6 +168,9 @@ BOOL CWnd::SetForegroundWindow()
             top->m_native->activateWindow();
         }
         WndAccess::RaiseTopLevel(top->m_hWnd);
+        // Activation gives the window back the control that had its focus.
+        if (!g_focus || g_focus->GetTopLevelParent() != top)
+            WndAccess::RestoreFocus(top);
     }
     return TRUE;
 }
@@ -102,6 +188,9 @@ BOOL CWnd::EnableWindow(BOOL enable)
     if (!m_bEnabled && (g_capture == this))
         g_capture = nullptr;
     SendMessage(WM_ENABLE, enable ? TRUE : FALSE, 0);
+    // A disabled window cannot keep the focus.
+    if (!m_bEnabled && m_hWnd)
+        WndAccess::PassFocusFrom(this);
     Invalidate();
     return wasDisabled;
 }
@@ -156,7 +245,10 @@ HWND GetFocus()
 HWND SetFocus(HWND hWnd)
 {
     CWnd* w = CWnd::FromHandle(hWnd);
-    CWnd* old = w ? w->SetFocus() : nullptr;
+    if (hWnd && !w)
+        return nullptr;
+    // A null handle takes the focus from every window.
+    CWnd* old = w ? w->SetFocus() : ChangeFocus(nullptr);
     return old ? old->m_hWnd : nullptr;
 }
 

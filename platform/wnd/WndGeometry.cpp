@@ -6,6 +6,7 @@
 #include "platform/wnd/NativeWindow.h"
 #include "platform/wnd/WndInternal.h"
 
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +21,36 @@ void WndAccess::RaiseTopLevel(HWND hWnd)
     auto& tops = TopLevels();
     tops.erase(std::remove(tops.begin(), tops.end(), hWnd), tops.end());
     tops.push_back(hWnd);
+    // Owned windows stay above their owner, in their own order.
+    std::vector<HWND> owned;
+    for (HWND h : tops)
+        if (CWnd* w = CWnd::FromHandle(h); w && w->m_hOwner == hWnd)
+            owned.push_back(h);
+    for (HWND h : owned)
+        RaiseTopLevel(h);
+}
+
+CWnd* WndAccess::LastOwnedPopup(const CWnd* owner)
+{
+    const auto& tops = TopLevels();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        CWnd* w = CWnd::FromHandle(*it);
+        if (w && w->m_hOwner == owner->m_hWnd && w->IsWindowVisible() && w->IsWindowEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
+void WndAccess::ApplyOwnership(CWnd* top)
+{
+    CWnd* owner = CWnd::FromHandle(top->m_hOwner);
+    if (!owner || !owner->m_native || !top->m_native)
+        return;
+    // Both platform windows must exist; the owner's may not have been shown yet.
+    top->m_native->winId();
+    owner->m_native->winId();
+    if (QWindow* window = top->m_native->windowHandle())
+        window->setTransientParent(owner->m_native->windowHandle());
 }
 
 QPoint WndAccess::OriginInTop(const CWnd* w)
@@ -115,6 +146,7 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     }
     if (pos != oldPos)
         m_native->move(pos);
+    m_native->NotifyGeometry();
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW)
@@ -174,9 +206,14 @@ BOOL CWnd::ShowWindow(int cmdShow)
         m_dwStyle &= ~WS_VISIBLE;
     if (bool(wasVisible) != show)
         SendMessage(WM_SHOWWINDOW, show, 0);
+    if (!m_native)
+        return wasVisible; // the window went while it was told
+    if (show && !m_hParent)
+        WndAccess::ApplyOwnership(this);
     switch (cmdShow) {
     case SW_HIDE:
         m_native->hide();
+        WndAccess::PassFocusFrom(this);
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -197,6 +234,10 @@ BOOL CWnd::ShowWindow(int cmdShow)
             WndAccess::RaiseTopLevel(m_hWnd);
         break;
     }
+    // A top-level window shown again gets back the control that had the focus when it went.
+    if (show && !m_hParent && !CWnd::GetFocus() && IsWindowEnabled() && cmdShow != SW_SHOWNOACTIVATE &&
+        cmdShow != SW_SHOWNA && cmdShow != SW_MINIMIZE && cmdShow != SW_SHOWMINIMIZED)
+        WndAccess::RestoreFocus(this);
     return wasVisible;
 }
 

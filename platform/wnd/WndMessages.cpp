@@ -215,6 +215,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         m_strText = reinterpret_cast<const char*>(lParam);
+        // A top-level window's text is its title (window manager, task switcher, screen reader).
+        if (m_native && !m_hParent)
+            m_native->setWindowTitle(QString::fromUtf8(m_strText.GetString()));
         Invalidate();
         return TRUE;
     case WM_GETTEXT: {
