@@ -128,7 +128,8 @@ BOOL CWnd::DestroyWindow()
             owned->DestroyWindow();
     if (!m_hWnd)
         return TRUE; // an owned window's end took this one along
-    WndAccess::PassFocusFrom(this);
+    // A dying window loses the focus without messages (its object may be half destroyed); a
+    // modal dialog's end or the window's next activation gives the focus back.
     SendMessage(WM_DESTROY, 0, 0);
     // Children first, newest first.
     std::vector<HWND> kids = m_children;

@@ -47,7 +47,7 @@ struct WndAccess
 
     // Sets the focus without the messages having been asked for by a window (layer use).
     static void SetFocusWindow(CWnd* w);
-    // A window that is being hidden, disabled or destroyed passes the focus on when it or one of
+    // A window that is being hidden or disabled passes the focus on when it or one of
     // its children has it: a control to the next tab stop of its top-level window (else to its
     // parent), a top-level window to nobody, remembering the control for RestoreFocus.
     static void PassFocusFrom(CWnd* w);
