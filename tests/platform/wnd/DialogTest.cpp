@@ -4,6 +4,7 @@
 #include "platform/wnd/Button.h"
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/ModalHook.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
 #include <QTimer>
@@ -17,19 +18,11 @@ constexpr UINT kOther = 101;
 
 void RegisterTestTemplate()
 {
-    DialogTemplate t;
-    t.id = kTemplateId;
-    t.style = WS_POPUP;
-    t.rect = CRect(0, 0, 200, 100);
-    t.controls = {
-        {"Static", "Question?", kText, WS_CHILD | WS_VISIBLE, CRect(10, 10, 190, 30)},
-        {"Button", "Yes", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(10, 60, 60, 80)},
-        {"Button", "Other", kOther, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-         CRect(70, 60, 120, 80)},
-        {"Button", "No", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-         CRect(130, 60, 180, 80)},
-    };
-    wnd::RegisterDialogTemplate(t);
+    test::RegisterDialog(kTemplateId, {0, 0, 200, 100},
+                         {test::Label(kText, "Question?", {10, 10, 190, 30}),
+                          test::PushButton(IDOK, "Yes", {10, 60, 60, 80}, true),
+                          test::PushButton(kOther, "Other", {70, 60, 120, 80}),
+                          test::PushButton(IDCANCEL, "No", {130, 60, 180, 80})});
 }
 
 class TestDialog : public CDialog
