@@ -115,18 +115,25 @@ TEST(Dialog, IntegerTextExchangeKeepsTheMemberOnBadText)
 
     struct Case
     {
+        const char* name;
         const char* text;
         int expected;
         bool failed;
     } cases[] = {
-        {"17", 17, false}, {"-3", -3, false}, {"abc", 42, true}, {"", 42, true}, {"99999999999", 42, true}};
+        {"a number", "17", 17, false},
+        {"a negative number", "-3", -3, false},
+        {"letters keep the old value", "abc", 42, true},
+        {"an empty field keeps the old value", "", 42, true},
+        {"a number beyond int keeps the old value", "99999999999", 42, true},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         value = 42;
         dlg.GetDlgItem(kText)->SetWindowText(c.text);
         CDataExchange in(&dlg, TRUE);
         DDX_Text(&in, kText, value);
-        EXPECT_EQ(value, c.expected) << c.text;
-        EXPECT_EQ(in.m_bFailed, c.failed) << c.text;
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(in.m_bFailed, c.failed);
     }
 }
 
