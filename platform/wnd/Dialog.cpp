@@ -86,11 +86,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
     }
 
     if (tmpl->style & DS_CENTER) {
-        // On the owner, else on the screen; kept inside the screen's work area.
+        // On the owner, or on the screen when it has none or it is not shown (as the class
+        // library centres a dialog); kept inside the screen's work area.
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         QRect around = area;
-        if (CWnd* owner = GetOwner()) {
+        if (CWnd* owner = GetOwner(); owner && owner->IsWindowVisible() && !owner->IsIconic()) {
             CRect wr;
             owner->GetWindowRect(&wr);
             around = QRect(wr.left, wr.top, wr.Width(), wr.Height());

@@ -244,16 +244,19 @@ TEST_F(Modality, AnOwnedWindowIsTransientForItsOwnerAndCentredOnIt)
     {
         const char* name;
         bool owned;
+        bool ownerShown;
         CPoint topLeft;
     };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const CPoint onScreen(screen.x() + (screen.width() - 351) / 2, screen.y() + (screen.height() - 127) / 2);
     const Case cases[] = {
-        {"owned: centred on the owner", true, CPoint(100 + (649 - 351) / 2, 100 + (413 - 127) / 2)},
-        {"no owner: centred on the screen", false,
-         CPoint(screen.x() + (screen.width() - 351) / 2, screen.y() + (screen.height() - 127) / 2)},
+        {"owned: centred on the owner", true, true, CPoint(100 + (649 - 351) / 2, 100 + (413 - 127) / 2)},
+        {"owner not shown: centred on the screen", true, false, onScreen},
+        {"no owner: centred on the screen", false, true, onScreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        main.ShowWindow(c.ownerShown ? SW_SHOW : SW_HIDE);
         Question question(c.owned ? &main : nullptr);
         CRect placed;
         QWindow* transientFor = nullptr;
