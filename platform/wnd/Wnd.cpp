@@ -134,13 +134,8 @@ BOOL CWnd::DestroyWindow()
     // Children first, newest first.
     std::vector<HWND> kids = m_children;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        CWnd* c = FromHandle(*it);
-        if (!c)
-            continue;
-        const bool owned = c->m_bLayerOwned;
-        c->DestroyWindow();
-        if (owned)
-            delete c;
+        if (CWnd* c = FromHandle(*it))
+            c->DestroyWindow();
     }
     m_children.clear();
     wnd::TimerQueue::KillAll(self);
@@ -173,6 +168,10 @@ BOOL CWnd::DestroyWindow()
         WndAccess::MessageScope scope(self, WM_NCDESTROY, 0, 0);
         PostNcDestroy();
     }
+    // The layer's own objects (a dialog's controls no member took over) go with their window,
+    // however it was destroyed.
+    if (m_bLayerOwned)
+        delete this;
     return TRUE;
 }
 

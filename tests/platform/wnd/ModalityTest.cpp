@@ -42,7 +42,10 @@ public:
     // What Apply runs while its question is open (the modal loop); empty: nothing.
     std::function<void()> duringQuestion;
 
+    int ticks = 0;
+
     BOOL OnCmdMsg(UINT id, int code) override;
+    void OnTimer(UINT_PTR) override { ++ticks; }
 };
 
 // The question: Yes is the default, No cancels; centred on its owner.
@@ -155,6 +158,9 @@ TEST_F(Modality, OnlyTheOwnerIsDisabledWhileTheDialogRunsAndOtherWindowsTakeClic
         ClickItem(&main, kReset);    // refused: the owner is disabled
         ClickItem(&tool, kReset);    // taken: an unowned window keeps working
         test::Key(&main, VK_RETURN); // refused too
+        main.SetTimer(7, 100);       // the owner's timers keep firing
+        test::Advance(100);
+        main.KillTimer(7);
         test::Key(inQuestion, VK_ESCAPE);
     };
     ClickItem(&main, kApply);
@@ -163,6 +169,7 @@ TEST_F(Modality, OnlyTheOwnerIsDisabledWhileTheDialogRunsAndOtherWindowsTakeClic
     EXPECT_EQ(modalWindow, nullptr) << "no window is application-modal to Qt";
     EXPECT_EQ(main.resets, 0);
     EXPECT_EQ(tool.sets, 1);
+    EXPECT_EQ(main.ticks, 1);
     EXPECT_EQ(main.answers, std::vector<int>{IDCANCEL}) << "Escape, not the owner's Enter, ended it";
     EXPECT_TRUE(main.IsWindowEnabled()) << "enabled again when the dialog ended";
 }
