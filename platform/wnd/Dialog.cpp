@@ -7,12 +7,14 @@
 #include "platform/wnd/ModalHook.h"
 #include "platform/wnd/NativeWindow.h"
 #include "platform/wnd/Static.h"
+#include "platform/wnd/WinApp.h"
 #include "platform/wnd/WndFactory.h"
 #include "platform/wnd/WndInternal.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -84,10 +86,22 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
     }
 
     if (tmpl->style & DS_CENTER) {
+        // On the owner, or on the screen when it has none or it is not shown (as the class
+        // library centres a dialog); kept inside the screen's work area.
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        SetWindowPos(nullptr, area.x() + (area.width() - tmpl->rect.Width()) / 2,
-                     area.y() + (area.height() - tmpl->rect.Height()) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        QRect around = area;
+        if (CWnd* owner = GetOwner(); owner && owner->IsWindowVisible() && !owner->IsIconic()) {
+            CRect wr;
+            owner->GetWindowRect(&wr);
+            around = QRect(wr.left, wr.top, wr.Width(), wr.Height());
+        }
+        const int w = tmpl->rect.Width(), h = tmpl->rect.Height();
+        int x = around.x() + (around.width() - w) / 2;
+        int y = around.y() + (around.height() - h) / 2;
+        x = std::max(area.left(), std::min(x, area.x() + area.width() - w));
+        y = std::max(area.top(), std::min(y, area.y() + area.height() - h));
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     if (SendMessage(WM_INITDIALOG, 0, 0)) {
         // The dialog manager gives the focus to the first tab stop.
@@ -99,12 +113,33 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
     return m_hWnd != nullptr;
 }
 
+CWnd* CDialog::ModalOwner() const
+{
+    // The parent's top-level window; without a parent, the application's main window, as the
+    // class library chooses it (never the dialog itself).
+    CWnd* owner = m_pParentWnd && m_pParentWnd->m_hWnd ? m_pParentWnd->GetTopLevelParent() : nullptr;
+    if (!owner && !m_pParentWnd)
+        if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd != this)
+            owner = app->m_pMainWnd->m_hWnd ? app->m_pMainWnd->GetTopLevelParent() : nullptr;
+    return owner;
+}
+
 INT_PTR CDialog::DoModal()
 {
     m_bEndRequested = false;
     m_nModalResult = -1;
-    if (!CreateFromTemplate(m_pParentWnd))
+    // Only the owner is disabled while the dialog runs; every other window keeps working.
+    const HWND focusBefore = ::GetFocus();
+    CWnd* owner = ModalOwner();
+    const HWND ownerH = owner ? owner->m_hWnd : nullptr;
+    const bool disableOwner = owner && owner->IsWindowEnabled();
+    if (disableOwner)
+        owner->EnableWindow(FALSE);
+    if (!CreateFromTemplate(owner)) {
+        if (disableOwner && IsWindow(ownerH))
+            owner->EnableWindow(TRUE);
         return -1;
+    }
     if (!m_bEndRequested) {
         std::string text;
         for (CWnd* c : GetChildren()) {
@@ -122,7 +157,6 @@ INT_PTR CDialog::DoModal()
             EndDialog(answer);
     }
     if (!m_bEndRequested && m_hWnd) {
-        WndAccess::Native(this)->setWindowModality(Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
         SetForegroundWindow();
         QEventLoop loop;
@@ -131,6 +165,14 @@ INT_PTR CDialog::DoModal()
         m_pLoop = nullptr;
     }
     const int result = m_nModalResult;
+    // The owner is enabled again before the dialog goes, and the focus returns to the control
+    // that had it when the dialog started (or to the owner's first tab stop).
+    if (disableOwner && IsWindow(ownerH))
+        owner->EnableWindow(TRUE);
+    if (IsWindow(ownerH))
+        WndAccess::RestoreFocus(owner, focusBefore);
+    else if (CWnd* before = FromHandle(focusBefore))
+        WndAccess::RestoreFocus(before->GetTopLevelParent(), focusBefore);
     if (m_hWnd)
         DestroyWindow();
     return result;
@@ -204,6 +246,9 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG)
         return OnInitDialog();
+    // A modal dialog destroyed while it runs (its owner went) ends its loop.
+    if (message == WM_DESTROY && m_pLoop)
+        m_pLoop->exit(0);
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

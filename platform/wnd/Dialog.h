@@ -46,6 +46,7 @@ protected:
 
 private:
     BOOL CreateFromTemplate(CWnd* parent);
+    CWnd* ModalOwner() const;
     void DestroyDialogFont();
 
     QEventLoop* m_pLoop = nullptr;

@@ -77,6 +77,21 @@ void InputRouter::Mouse(CWnd* top, Action action, Button button, QPoint p, WPARA
         return;
     }
 
+    if (!top->IsWindowEnabled()) {
+        // A disabled window takes no input; a press brings forward the window that holds it
+        // disabled (a modal dialog it owns).
+        UpdateHover(nullptr);
+        if (action == Action::Press || action == Action::DoubleClick)
+            if (CWnd* popup = WndAccess::LastOwnedPopup(top))
+                popup->SetForegroundWindow();
+        return;
+    }
+    // A press activates the window, which gives it back its focused control; not while a window
+    // holds the pointer (a dropped combo box whose list is being clicked).
+    if ((action == Action::Press || action == Action::DoubleClick) && !CWnd::GetCapture() &&
+        (!CWnd::GetFocus() || CWnd::GetFocus()->GetTopLevelParent() != top))
+        WndAccess::RestoreFocus(top);
+
     CWnd* target = CWnd::GetCapture();
     if (!target || target->GetTopLevelParent() != top) {
         target = nullptr;
@@ -124,8 +139,12 @@ void InputRouter::Key(CWnd* top, UINT vk, bool down, const char* text)
         g_keysDown.insert(vk);
     else
         g_keysDown.erase(vk);
-    if (!top || !top->m_hWnd)
-        return;
+    if (!top || !top->m_hWnd || !top->IsWindowEnabled())
+        return; // a disabled window takes no keys
+    // Keys reach the window that has the keyboard: if the focus is elsewhere, the window is being
+    // activated and gets back its focused control first.
+    if (!CWnd::GetFocus() || CWnd::GetFocus()->GetTopLevelParent() != top)
+        WndAccess::RestoreFocus(top);
     CWnd* target = CWnd::GetFocus();
     if (!target || target->GetTopLevelParent() != top)
         target = top;

@@ -182,21 +182,34 @@ void NativeWindow::keyReleaseEvent(QKeyEvent* e)
 
 void NativeWindow::moveEvent(QMoveEvent*)
 {
-    if (m_owner)
-        m_owner->SendMessage(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x()), static_cast<WORD>(y())));
+    NotifyGeometry();
 }
 
 void NativeWindow::resizeEvent(QResizeEvent*)
 {
-    if (m_owner)
+    NotifyGeometry();
+}
+
+void NativeWindow::NotifyGeometry()
+{
+    if (!m_owner)
+        return;
+    if (size() != m_notifiedSize) {
+        m_notifiedSize = size();
         m_owner->SendMessage(WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width()), static_cast<WORD>(height())));
+    }
+    if (m_owner && pos() != m_notifiedPos) {
+        m_notifiedPos = pos();
+        m_owner->SendMessage(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x()), static_cast<WORD>(y())));
+    }
 }
 
 void NativeWindow::closeEvent(QCloseEvent* e)
 {
     // The window manager's close button becomes the window's own close request.
     e->ignore();
-    if (m_owner)
+    // A disabled window (the owner of a modal dialog) cannot be closed.
+    if (m_owner && m_owner->IsWindowEnabled())
         m_owner->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <climits>
 
 class CWnd;
 class QPainter;
@@ -27,6 +28,10 @@ public:
     // Whether one of this widget's events is being handled (it must not be deleted meanwhile).
     bool isDispatching() const { return m_dispatchDepth > 0; }
     void clearErasePending() { m_erasePending = false; }
+    // Sends WM_SIZE and WM_MOVE for a size or place the window object has not been told yet. Qt
+    // delivers the resize of a hidden widget only when it first shows; by then the window may
+    // have been subclassed by an object that must not see its creation size again.
+    void NotifyGeometry();
 
 protected:
     bool event(QEvent* e) override;
@@ -50,6 +55,8 @@ private:
     QRect m_paintRect;
     bool m_erasePending = true;
     int m_dispatchDepth = 0;
+    QSize m_notifiedSize{-1, -1};
+    QPoint m_notifiedPos{INT_MIN, INT_MIN};
 };
 
 } // namespace wnd

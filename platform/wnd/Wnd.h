@@ -125,6 +125,8 @@ public:
     int SetDlgCtrlID(int id);
     CWnd* GetDlgItem(int id) const;
     CWnd* GetParent() const;
+    // The owner of a top-level window (the top-level window it was created for), or nullptr.
+    CWnd* GetOwner() const;
     CWnd* GetTopLevelParent() const;
     CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
     // Children in creation order (which is also their tab and hit-testing order).
@@ -190,6 +192,7 @@ private:
     DWORD m_dwExStyle = 0;
     UINT m_nID = 0;
     HWND m_hParent = nullptr;
+    HWND m_hOwner = nullptr; // top-level windows only: the window it stays above and is disabled for
     std::vector<HWND> m_children;
     HFONT m_hFont = nullptr;
     HICON m_hIconBig = nullptr;

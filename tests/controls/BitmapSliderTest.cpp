@@ -2,8 +2,8 @@
 // press, a drag, a release and each key do to the position, and what the parent is told, when.
 #include "controls/BitmapSlider.h"
 #include "platform/wnd/Dialog.h"
-#include "platform/wnd/DialogTemplate.h"
 #include "res/Resource.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +29,9 @@ class SliderWindow : public CDialog
 public:
     SliderWindow() : CDialog(kSliderTemplate)
     {
-        DialogTemplate t;
-        t.id = kSliderTemplate;
-        t.style = WS_POPUP;
-        t.rect = CRect(50, 50, 350, 150);
-        t.controls = {
-            {"Static", "", kSliderId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_NOTIFY, CRect(20, 20, 60, 30)},
-            {"Button", "Next", kNextButton, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-             CRect(20, 50, 80, 70)},
-        };
-        wnd::RegisterDialogTemplate(t);
+        test::RegisterDialog(kSliderTemplate, {50, 50, 350, 150},
+                             {test::Label(kSliderId, "", {20, 20, 60, 30}, WS_TABSTOP | SS_NOTIFY),
+                              test::PushButton(kNextButton, "Next", {20, 50, 80, 70})});
     }
     CBitmapSlider slider;
     std::vector<Posted> log;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "controls/BkDialogST.h"
-#include "platform/wnd/DialogTemplate.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDialogs.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,16 +19,10 @@ constexpr UINT kLabelId = 202;
 
 inline void RegisterSkinTestTemplate()
 {
-    DialogTemplate t;
-    t.id = kSkinTestTemplate;
-    t.style = WS_POPUP;
-    t.rect = CRect(50, 50, 350, 250);
-    t.controls = {
-        {"Button", "A", kButtonA, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(20, 20, 60, 50)},
-        {"Button", "B", kButtonB, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(80, 20, 120, 50)},
-        {"Static", "label", kLabelId, WS_CHILD | WS_VISIBLE, CRect(20, 80, 200, 100)},
-    };
-    wnd::RegisterDialogTemplate(t);
+    test::RegisterDialog(kSkinTestTemplate, {50, 50, 350, 250},
+                         {test::PushButton(kButtonA, "A", {20, 20, 60, 50}),
+                          test::PushButton(kButtonB, "B", {80, 20, 120, 50}),
+                          test::Label(kLabelId, "label", {20, 80, 200, 100})});
 }
 
 // An icon file of one colour; the hot spot is the centre, so the button sizes it w x h.

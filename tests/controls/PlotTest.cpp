@@ -2,7 +2,7 @@
 // axes and ticks, the hover readout, grid scrolling, and resizing that keeps the newest samples.
 #include "controls/Plot.h"
 #include "platform/wnd/Dialog.h"
-#include "platform/wnd/DialogTemplate.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +40,8 @@ class PlotWindow : public CDialog
 public:
     PlotWindow() : CDialog(kPlotTemplate)
     {
-        DialogTemplate t;
-        t.id = kPlotTemplate;
-        t.style = WS_POPUP;
-        t.rect = CRect(50, 50, 300, 150);
-        t.controls = {{"Static", "", kPlotId, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 180, 77)}};
-        wnd::RegisterDialogTemplate(t);
+        test::RegisterDialog(kPlotTemplate, {50, 50, 300, 150},
+                             {test::Label(kPlotId, "", {10, 10, 180, 77}, WS_BORDER)});
     }
     FailingPlot plot;
     BOOL OnInitDialog() override

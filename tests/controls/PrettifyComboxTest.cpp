@@ -2,8 +2,8 @@
 // button, and the light-on-dark colours of the edit field and the drop-down list.
 #include "controls/PrettifyCombox.h"
 #include "platform/wnd/Dialog.h"
-#include "platform/wnd/DialogTemplate.h"
 #include "res/Resource.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +20,17 @@ class ComboWindow : public CDialog
 public:
     ComboWindow() : CDialog(kComboTemplate)
     {
-        DialogTemplate t;
-        t.id = kComboTemplate;
-        t.style = WS_POPUP;
-        t.rect = CRect(50, 50, 300, 200);
-        t.controls = {{"ComboBox", "", kComboId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN,
-                       CRect(20, 20, 140, 40)}};
-        wnd::RegisterDialogTemplate(t);
+        test::RegisterDialog(
+            kComboTemplate, {50, 50, 300, 200},
+            {test::Control("ComboBox", kComboId, WS_TABSTOP | CBS_DROPDOWN, {20, 20, 140, 40})});
     }
     CPrettifyCombox combo;
-    std::vector<int> notifications;
+    test::MessageRecorder log{WM_COMMAND};
     void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, kComboId, combo); }
-    BOOL OnCmdMsg(UINT id, int code) override
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (id == kComboId)
-            notifications.push_back(code);
-        return CDialog::OnCmdMsg(id, code);
+        log.Record(message, wParam, lParam);
+        return CDialog::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -120,7 +115,7 @@ TEST_F(PrettifyCombox, EditFieldAndListShowLightTextOnDark)
     EXPECT_EQ(wnd.combo.GetCurSel(), 0);
     edit->GetWindowText(text);
     EXPECT_STREQ(text.GetString(), "GPU 1");
-    EXPECT_EQ(wnd.notifications, (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_EQ(wnd.log.CommandCodes(kComboId), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
 }
 
 TEST_F(PrettifyCombox, NoItemsNoSelection)

@@ -64,13 +64,77 @@ RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir,
     return r;
 }
 
+QImage Bitmap(int id)
+{
+    return QImage(QString(":/korvax/bitmaps/%1.png").arg(id)).convertToFormat(QImage::Format_RGB32);
+}
+
+// What a person sees of the main window in the picture: the skin painted around the controls,
+// the EASY MODE strip in its place, the card line's text on its bar (when there is a card) and
+// the grids of both graphs. A picture of the right size but black, unskinned or laid out wrongly fails.
+void ExpectShowsTheMainWindow(const QImage& picture, bool cardLine = true)
+{
+    ASSERT_EQ(picture.size(), QSize(649, 413));
+    const QImage shot = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage skin = Bitmap(129), strip = Bitmap(142);
+    ASSERT_EQ(skin.size(), QSize(649, 413));
+
+    // The skin, wherever no control covers it (the controls' rectangles of the layout, padded).
+    const QRect controls[] = {
+        {57, 40, 590, 100}, {143, 170, 480, 170}, {57, 180, 60, 30},
+        {57, 260, 60, 80},  {168, 60, 430, 75},   {260, 40, 360, 30},
+    };
+    int skinPixels = 0, matching = 0;
+    for (int y = 0; y < 413; ++y)
+        for (int x = 0; x < 649; ++x) {
+            bool covered = false;
+            for (const QRect& r : controls)
+                covered = covered || r.contains(x, y);
+            if (covered)
+                continue;
+            ++skinPixels;
+            matching += shot.pixel(x, y) == skin.pixel(x, y);
+        }
+    EXPECT_GT(matching, skinPixels * 95 / 100) << matching << " of " << skinPixels << " skin pixels";
+
+    // The EASY MODE strip, pixel for pixel, at its place.
+    int stripMismatches = 0;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            stripMismatches += shot.pixel(342 + x, 151 + y) != strip.pixel(x, y);
+    EXPECT_EQ(stripMismatches, 0);
+
+    // Text on the card line's bar: light pixels the skin does not have there.
+    int textPixels = 0;
+    for (int y = 318; y < 332; ++y)
+        for (int x = 270; x < 594; ++x)
+            textPixels += qGray(shot.pixel(x, y)) > 120 && shot.pixel(x, y) != skin.pixel(x, y);
+    if (cardLine)
+        EXPECT_GT(textPixels, 30) << "the card line shows text";
+    else
+        EXPECT_EQ(textPixels, 0) << "no card, no card line";
+
+    // The grid of each graph: light lines on black.
+    for (const QRect graph : {QRect(168, 64, 170, 67), QRect(383, 64, 170, 67)}) {
+        int lines = 0, dark = 0;
+        for (int y = graph.top(); y <= graph.bottom(); ++y)
+            for (int x = graph.left(); x <= graph.right(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                lines += grey >= 50;
+                dark += grey < 40;
+            }
+        EXPECT_GT(lines, 300) << "graph at x " << graph.x();
+        EXPECT_GT(dark, graph.width() * graph.height() / 2) << "graph at x " << graph.x();
+    }
+}
+
 TEST(ScreenshotRun, OffsetCardStartsWithoutAnyMessage)
 {
     test::TempDir dir;
     RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "offset"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrLines, QStringList{});
-    EXPECT_EQ(r.image.size(), QSize(649, 413));
+    ExpectShowsTheMainWindow(r.image);
 }
 
 TEST(ScreenshotRun, NoCardGivesTheEnumerationMessagesAndGoesOn)
@@ -80,7 +144,7 @@ TEST(ScreenshotRun, NoCardGivesTheEnumerationMessagesAndGoesOn)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrLines, (QStringList{"NvAPI_EnumPhysicalGPUs failed", "NvAPI_EnumPhysicalGPUs failed",
                                           "Application will not work normally!"}));
-    EXPECT_EQ(r.image.size(), QSize(649, 413));
+    ExpectShowsTheMainWindow(r.image, false);
 }
 
 TEST(ScreenshotRun, MissingDriverLibraryGivesTheInitialisationMessagesAndGoesOn)
@@ -90,7 +154,7 @@ TEST(ScreenshotRun, MissingDriverLibraryGivesTheInitialisationMessagesAndGoesOn)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
                                           "Application will not work normally!"}));
-    EXPECT_EQ(r.image.size(), QSize(649, 413));
+    ExpectShowsTheMainWindow(r.image, false);
 }
 
 TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)
@@ -105,7 +169,7 @@ TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrLines,
               QStringList{"One of the program routine is already  running! Will you continue?"});
-    EXPECT_EQ(r.image.size(), QSize(649, 413));
+    ExpectShowsTheMainWindow(r.image);
 }
 
 TEST(ScreenshotRun, ABenchmarkRunRendersWithoutWritingAndReportsItsFirstPaint)

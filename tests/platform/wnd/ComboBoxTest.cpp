@@ -4,7 +4,7 @@
 #include "platform/wnd/ComboBox.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/wnd/Dialog.h"
-#include "platform/wnd/DialogTemplate.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
 #include <QCoreApplication>
@@ -27,32 +27,26 @@ class ComboDialog : public CDialog
 public:
     explicit ComboDialog(DWORD comboStyle = CBS_DROPDOWN) : CDialog(kTemplate)
     {
-        DialogTemplate t;
-        t.id = kTemplate;
-        t.style = WS_POPUP;
-        t.rect = CRect(40, 40, 240, 200);
-        t.controls = {
-            {"ComboBox", "", kCombo, WS_CHILD | WS_VISIBLE | WS_TABSTOP | comboStyle, CRect(10, 10, 110, 30)},
-            {"Button", "Next", kNext, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-             CRect(10, 120, 60, 140)},
-        };
-        wnd::RegisterDialogTemplate(t);
+        test::RegisterDialog(kTemplate, {40, 40, 240, 200},
+                             {test::Control("ComboBox", kCombo, WS_TABSTOP | comboStyle, {10, 10, 110, 30}),
+                              test::PushButton(kNext, "Next", {10, 120, 60, 140})});
     }
     CComboBox combo;
     bool exchange = true;
-    std::vector<int> codes; // the combo box's notifications, in order
+    test::MessageRecorder log{WM_COMMAND};
     int oks = 0;
+    // The combo box's notifications, in order.
+    std::vector<int> Codes() const { return log.CommandCodes(kCombo); }
 
     void DoDataExchange(CDataExchange* pDX) override
     {
         if (exchange)
             DDX_Control(pDX, kCombo, combo);
     }
-    BOOL OnCmdMsg(UINT id, int code) override
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (id == kCombo)
-            codes.push_back(code);
-        return CDialog::OnCmdMsg(id, code);
+        log.Record(message, wParam, lParam);
+        return CDialog::WindowProc(message, wParam, lParam);
     }
     void OnOK() override { ++oks; }
 };
@@ -96,7 +90,7 @@ struct ComboBox : ::testing::Test
         for (int i = 1; i <= n; ++i)
             dlg.combo.AddString(("GPU " + std::to_string(i)).c_str());
         dlg.combo.SetCurSel(selected);
-        dlg.codes.clear();
+        dlg.log.Clear();
     }
 };
 
@@ -126,7 +120,7 @@ TEST_F(ComboBox, ADialogsComboBoxKeepsItsItemsSelectionAndEditFieldWhenSubclasse
     ASSERT_TRUE(dlg.combo.GetDroppedState());
     test::Click(dlg.combo.GetListWnd(), 10, 5);
     EXPECT_EQ(dlg.combo.GetCurSel(), 0);
-    EXPECT_EQ(dlg.codes, (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
 
     // And back: the layer's plain object takes the state again.
     const HWND h = dlg.combo.UnsubclassWindow();
@@ -168,13 +162,13 @@ TEST_F(ComboBox, TheMouseDropsTheListAndChoosesAnItem)
     EXPECT_EQ(dlg.combo.GetCurSel(), 2);
     EXPECT_STREQ(TextOf(dlg.combo.GetEditWnd()).GetString(), "GPU 3");
     EXPECT_STREQ(TextOf(&dlg.combo).GetString(), "GPU 3");
-    EXPECT_EQ(dlg.codes, (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
 
     // Choosing the selected item again tells only the opening and closing.
-    dlg.codes.clear();
+    dlg.log.Clear();
     test::Click(&dlg.combo, 90, 10);
     test::Click(dlg.combo.GetListWnd(), 10, 1 + 2 * CComboBox::kItemHeight + 5);
-    EXPECT_EQ(dlg.codes, (std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP}));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP}));
 }
 
 TEST_F(ComboBox, APressOutsideTheListClosesItAndChangesNothing)
@@ -189,7 +183,7 @@ TEST_F(ComboBox, APressOutsideTheListClosesItAndChangesNothing)
         EXPECT_EQ(dlg.combo.GetCurSel(), 1);
         EXPECT_EQ(CWnd::GetCapture(), nullptr);
     }
-    EXPECT_EQ(dlg.codes, (std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP, CBN_DROPDOWN, CBN_CLOSEUP}));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP, CBN_DROPDOWN, CBN_CLOSEUP}));
 }
 
 TEST_F(ComboBox, ArrowKeysStepTheSelectionAndStopAtTheEnds)
@@ -205,7 +199,7 @@ TEST_F(ComboBox, ArrowKeysStepTheSelectionAndStopAtTheEnds)
     test::Key(&dlg, VK_UP);
     test::Key(&dlg, VK_UP); // already the first
     EXPECT_EQ(dlg.combo.GetCurSel(), 0);
-    EXPECT_EQ(dlg.codes, (std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE}));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE}));
 }
 
 TEST_F(ComboBox, F4OpensTheListAndEnterClosesItWithoutEndingTheDialog)
@@ -239,7 +233,7 @@ TEST_F(ComboBox, TypingReplacesTheSelectedTextAndSelectsNoItem)
     EXPECT_STREQ(TextOf(edit).GetString(), "abc");
     EXPECT_STREQ(TextOf(&dlg.combo).GetString(), "abc");
     EXPECT_EQ(dlg.combo.GetCurSel(), CB_ERR);
-    EXPECT_EQ(dlg.codes, (std::vector<int>(3, CBN_EDITCHANGE)));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>(3, CBN_EDITCHANGE)));
 
     test::Key(&dlg, VK_LEFT);
     test::Key(&dlg, VK_BACK); // removes the "b" before the caret
@@ -282,7 +276,7 @@ TEST_F(ComboBox, WithNoItemsNothingIsSelectedAndNothingBreaks)
     test::Click(dlg.combo.GetListWnd(), 10, 5);
     EXPECT_FALSE(dlg.combo.GetDroppedState());
     EXPECT_EQ(dlg.combo.GetCurSel(), CB_ERR);
-    EXPECT_EQ(dlg.codes, (std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP}));
+    EXPECT_EQ(dlg.Codes(), (std::vector<int>{CBN_DROPDOWN, CBN_CLOSEUP}));
     test::Render(&dlg);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/wnd/Button.h"
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/ModalHook.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
 #include <QTimer>
@@ -17,19 +18,11 @@ constexpr UINT kOther = 101;
 
 void RegisterTestTemplate()
 {
-    DialogTemplate t;
-    t.id = kTemplateId;
-    t.style = WS_POPUP;
-    t.rect = CRect(0, 0, 200, 100);
-    t.controls = {
-        {"Static", "Question?", kText, WS_CHILD | WS_VISIBLE, CRect(10, 10, 190, 30)},
-        {"Button", "Yes", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(10, 60, 60, 80)},
-        {"Button", "Other", kOther, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-         CRect(70, 60, 120, 80)},
-        {"Button", "No", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-         CRect(130, 60, 180, 80)},
-    };
-    wnd::RegisterDialogTemplate(t);
+    test::RegisterDialog(kTemplateId, {0, 0, 200, 100},
+                         {test::Label(kText, "Question?", {10, 10, 190, 30}),
+                          test::PushButton(IDOK, "Yes", {10, 60, 60, 80}, true),
+                          test::PushButton(kOther, "Other", {70, 60, 120, 80}),
+                          test::PushButton(IDCANCEL, "No", {130, 60, 180, 80})});
 }
 
 class TestDialog : public CDialog
@@ -122,18 +115,25 @@ TEST(Dialog, IntegerTextExchangeKeepsTheMemberOnBadText)
 
     struct Case
     {
+        const char* name;
         const char* text;
         int expected;
         bool failed;
     } cases[] = {
-        {"17", 17, false}, {"-3", -3, false}, {"abc", 42, true}, {"", 42, true}, {"99999999999", 42, true}};
+        {"a number", "17", 17, false},
+        {"a negative number", "-3", -3, false},
+        {"letters keep the old value", "abc", 42, true},
+        {"an empty field keeps the old value", "", 42, true},
+        {"a number beyond int keeps the old value", "99999999999", 42, true},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         value = 42;
         dlg.GetDlgItem(kText)->SetWindowText(c.text);
         CDataExchange in(&dlg, TRUE);
         DDX_Text(&in, kText, value);
-        EXPECT_EQ(value, c.expected) << c.text;
-        EXPECT_EQ(in.m_bFailed, c.failed) << c.text;
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(in.m_bFailed, c.failed);
     }
 }
 
