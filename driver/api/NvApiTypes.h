@@ -24,6 +24,7 @@ constexpr NvAPI_Status NVAPI_INCOMPATIBLE_STRUCT_VERSION = -9;
 constexpr NvAPI_Status NVAPI_INVALID_POINTER = -14;
 constexpr NvAPI_Status NVAPI_EXPECTED_PHYSICAL_GPU_HANDLE = -101;
 constexpr NvAPI_Status NVAPI_NOT_SUPPORTED = -104;
+constexpr NvAPI_Status NVAPI_INVALID_USER_PRIVILEGE = -137; // the caller lacks the rights for a write
 
 // Opaque handles: only the driver knows what they point at.
 struct NvPhysicalGpuHandle__;

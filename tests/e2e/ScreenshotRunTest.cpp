@@ -43,6 +43,7 @@ RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir)
     e.remove("QT_QPA_PLATFORM"); // the program must pick the offscreen platform by itself
     e.remove("KORVAX_NVAPI");
     e.remove("KORVAX_SIM_SCENARIO");
+    e.insert("KORVAX_SIM_SCENARIO", "offset"); // the simulated card unless a test says otherwise
     e.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path()));
     for (auto it = env.begin(); it != env.end(); ++it)
         e.insert(it.key(), it.value());
