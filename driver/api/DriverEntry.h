@@ -35,7 +35,8 @@ inline std::string Hex(NvU32 v)
 template <typename Rec> class ReadRecord
 {
 public:
-    ReadRecord(NvAPI_Status opening, Rec* rec, std::initializer_list<NvU32> accepted) : status(opening), m_rec(rec)
+    ReadRecord(NvAPI_Status opening, Rec* rec, std::initializer_list<NvU32> accepted)
+        : status(opening), m_rec(rec)
     {
         if (status != NVAPI_OK)
             return;

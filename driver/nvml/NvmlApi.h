@@ -97,14 +97,15 @@ using nvmlDeviceGetVbiosVersion_t = nvmlReturn_t (*)(nvmlDevice_t device, char* 
 using nvmlDeviceGetMemoryInfo_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlMemory_t* memory);
 using nvmlDeviceGetMemoryBusWidth_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int* busWidth);
 using nvmlDeviceGetNumGpuCores_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int* numCores);
-using nvmlDeviceGetClockInfo_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlClockType_t type, unsigned int* mhz);
+using nvmlDeviceGetClockInfo_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlClockType_t type,
+                                                  unsigned int* mhz);
 using nvmlDeviceGetMaxClockInfo_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlClockType_t type,
                                                      unsigned int* mhz);
 using nvmlDeviceGetDefaultApplicationsClock_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlClockType_t type,
                                                                  unsigned int* mhz);
 using nvmlDeviceGetPerformanceState_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlPstates_t* pstate);
-using nvmlDeviceGetSupportedPerformanceStates_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlPstates_t* pstates,
-                                                                   unsigned int size);
+using nvmlDeviceGetSupportedPerformanceStates_t = nvmlReturn_t (*)(nvmlDevice_t device,
+                                                                   nvmlPstates_t* pstates, unsigned int size);
 using nvmlDeviceGetMinMaxClockOfPState_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlClockType_t type,
                                                             nvmlPstates_t pstate, unsigned int* minMHz,
                                                             unsigned int* maxMHz);
@@ -116,12 +117,14 @@ using nvmlDeviceSetVfOffset_t = nvmlReturn_t (*)(nvmlDevice_t device, int offset
 using nvmlDeviceGetTemperature_t = nvmlReturn_t (*)(nvmlDevice_t device, nvmlTemperatureSensors_t sensor,
                                                     unsigned int* celsius);
 using nvmlDeviceGetNumFans_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int* count);
-using nvmlDeviceGetFanSpeed_v2_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int fan, unsigned int* percent);
+using nvmlDeviceGetFanSpeed_v2_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int fan,
+                                                    unsigned int* percent);
 using nvmlDeviceGetMinMaxFanSpeed_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int* minPercent,
                                                        unsigned int* maxPercent);
 using nvmlDeviceGetFanControlPolicy_v2_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int fan,
                                                             nvmlFanControlPolicy_t* policy);
-using nvmlDeviceSetFanSpeed_v2_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int fan, unsigned int percent);
+using nvmlDeviceSetFanSpeed_v2_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int fan,
+                                                    unsigned int percent);
 using nvmlDeviceSetDefaultFanSpeed_v2_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int fan);
 using nvmlDeviceGetPowerLimitConstraints_t = nvmlReturn_t (*)(nvmlDevice_t device, unsigned int* minMilliWatt,
                                                               unsigned int* maxMilliWatt);

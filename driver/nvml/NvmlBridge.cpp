@@ -22,6 +22,12 @@ Bridge& Bridge::Instance()
     return bridge;
 }
 
+Bridge::~Bridge()
+{
+    if (m_bInitialized && m_lib.nvmlShutdown)
+        m_lib.nvmlShutdown();
+}
+
 NvAPI_Status Bridge::Initialize()
 {
     if (m_bInitialized && m_lib.nvmlShutdown)

@@ -53,6 +53,7 @@ public:
 
 private:
     Bridge() = default;
+    ~Bridge(); // balances NVML's start when the library is unloaded
 
     Library m_lib;
     bool m_bInitialized = false;

@@ -67,8 +67,8 @@ NvAPI_Status BridgeGetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_
     return NVAPI_OK;
 }
 
-// Levels are the pstates, slowest first, so the top level is P0. The range of the graphics and
-// memory clocks is where the P0 offsets can take them.
+// Levels are the pstates, slowest first, so the top level is P0. A level's default clocks are its
+// stock clocks (Reset goes back to them); the range is where the P0 offsets can take the clocks.
 NvAPI_Status BridgeGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PERF_CLOCKS* clocks)
 {
     GpuCall c(gpu);
@@ -90,10 +90,20 @@ NvAPI_Status BridgeGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PE
     clocks->numLevels = static_cast<NvU32>(view.pstates.size());
     clocks->numClocks = 3;
     // Memory, graphics, processor: the order the program's trace lines name them.
-    clocks->clocks[0] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, KHz(memNow), view.MemKHz(p),
-                         MemClockKHz(top.memMHz, view.mem.min), MemClockKHz(top.memMHz, view.mem.max), 0};
-    clocks->clocks[1] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, KHz(gfxNow), view.GfxKHz(p),
-                         GfxClockKHz(top.gfxMHz, view.gfx.min), GfxClockKHz(top.gfxMHz, view.gfx.max), 0};
+    clocks->clocks[0] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY,
+                         0,
+                         KHz(memNow),
+                         KHz(p.memMHz),
+                         MemClockKHz(top.memMHz, view.mem.min),
+                         MemClockKHz(top.memMHz, view.mem.max),
+                         0};
+    clocks->clocks[1] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS,
+                         0,
+                         KHz(gfxNow),
+                         KHz(p.gfxMHz),
+                         GfxClockKHz(top.gfxMHz, view.gfx.min),
+                         GfxClockKHz(top.gfxMHz, view.gfx.max),
+                         0};
     clocks->clocks[2] = clocks->clocks[1];
     clocks->clocks[2].domainId = NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR;
     clocks->clocks[2].currentFreq = KHz(smNow);
@@ -119,8 +129,8 @@ NvAPI_Status BridgeGetCurrentPstate(NvPhysicalGpuHandle gpu, NvU32* pstate)
 NvAPI_Status BridgeGetPstatesInfo(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO_V2* info)
 {
     GpuCall c(gpu);
-    drv::ReadRecord<NV_GPU_PERF_PSTATES_INFO_V2> r(c.status, info,
-                                                   {NV_GPU_PERF_PSTATES_INFO_VER2, NV_GPU_PERF_PSTATES_INFO_VER1});
+    drv::ReadRecord<NV_GPU_PERF_PSTATES_INFO_V2> r(
+        c.status, info, {NV_GPU_PERF_PSTATES_INFO_VER2, NV_GPU_PERF_PSTATES_INFO_VER1});
     if (r.Failed())
         return r.status;
     ClockView view;
@@ -172,7 +182,8 @@ NvAPI_Status BridgeSetPstates(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO_
     if (!w.Check(p0 != nullptr, NVAPI_INVALID_ARGUMENT))
         return w.status;
     for (NvU32 j = 0; j < info->numVoltages; ++j)
-        w.Check(p0->voltages[j].domainId != NVAPI_GPU_PERF_VOLTAGE_INFO_DOMAIN_CORE || p0->voltages[j].mvolt == 0,
+        w.Check(p0->voltages[j].domainId != NVAPI_GPU_PERF_VOLTAGE_INFO_DOMAIN_CORE ||
+                    p0->voltages[j].mvolt == 0,
                 NVAPI_NOT_SUPPORTED);
     ClockView view;
     if (w.Ok())

@@ -11,8 +11,8 @@ NvAPI_Status BridgeGetThermalSettings(NvPhysicalGpuHandle gpu, NvU32 sensorIndex
                                       NV_GPU_THERMAL_SETTINGS* settings)
 {
     GpuCall c(gpu);
-    drv::ReadRecord<NV_GPU_THERMAL_SETTINGS> r(c.status, settings,
-                                               {NV_GPU_THERMAL_SETTINGS_VER_1, NV_GPU_THERMAL_SETTINGS_VER_2});
+    drv::ReadRecord<NV_GPU_THERMAL_SETTINGS> r(
+        c.status, settings, {NV_GPU_THERMAL_SETTINGS_VER_1, NV_GPU_THERMAL_SETTINGS_VER_2});
     if (r.Failed())
         return r.status;
     if (sensorIndex != 0 && sensorIndex != NVAPI_THERMAL_TARGET_ALL)
@@ -45,7 +45,8 @@ unsigned int FanCount(const GpuCall& c)
     return std::min(n, static_cast<unsigned int>(NVAPI_MAX_COOLERS_PER_GPU));
 }
 
-NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex, NV_GPU_COOLER_SETTINGS* settings)
+NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
+                                     NV_GPU_COOLER_SETTINGS* settings)
 {
     GpuCall c(gpu);
     drv::ReadRecord<NV_GPU_COOLER_SETTINGS> r(
@@ -72,7 +73,8 @@ NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
     f.defaultMaxLevel = f.currentMaxLevel = max;
     f.currentLevel = std::min(level, 100u);
     f.defaultPolicy = NVAPI_COOLER_POLICY_AUTO;
-    f.currentPolicy = policy == NVML_FAN_POLICY_MANUAL ? NVAPI_COOLER_POLICY_MANUAL : NVAPI_COOLER_POLICY_AUTO;
+    f.currentPolicy =
+        policy == NVML_FAN_POLICY_MANUAL ? NVAPI_COOLER_POLICY_MANUAL : NVAPI_COOLER_POLICY_AUTO;
     f.target = 1; // GPU
     f.controlType = 1;
     f.active = 1;
@@ -89,7 +91,8 @@ NvAPI_Status BridgeSetCoolerLevels(NvPhysicalGpuHandle gpu, NvU32 coolerIndex, N
     NvU32 policy = levels->cooler[0].policy;
     NvU32 level = levels->cooler[0].level;
     w.Check(coolerIndex == 0 || coolerIndex == NVAPI_COOLER_TARGET_ALL, NVAPI_INVALID_ARGUMENT);
-    w.Check(policy == NVAPI_COOLER_POLICY_MANUAL || policy == NVAPI_COOLER_POLICY_AUTO, NVAPI_INVALID_ARGUMENT);
+    w.Check(policy == NVAPI_COOLER_POLICY_MANUAL || policy == NVAPI_COOLER_POLICY_AUTO,
+            NVAPI_INVALID_ARGUMENT);
     unsigned int min = 0, max = 100;
     if (w.Ok() && policy == NVAPI_COOLER_POLICY_MANUAL) {
         FanRange(c, &min, &max);
@@ -98,9 +101,10 @@ NvAPI_Status BridgeSetCoolerLevels(NvPhysicalGpuHandle gpu, NvU32 coolerIndex, N
     unsigned int fans = w.Ok() ? FanCount(c) : 0;
     w.Check(!w.Ok() || fans > 0, NVAPI_NOT_SUPPORTED);
     for (unsigned int fan = 0; w.Ok() && fan < fans; ++fan)
-        w.status = policy == NVAPI_COOLER_POLICY_MANUAL
-                       ? Call(c.nvml.nvmlDeviceSetFanSpeed_v2, c.device, fan, static_cast<unsigned int>(level))
-                       : Call(c.nvml.nvmlDeviceSetDefaultFanSpeed_v2, c.device, fan);
+        w.status =
+            policy == NVAPI_COOLER_POLICY_MANUAL
+                ? Call(c.nvml.nvmlDeviceSetFanSpeed_v2, c.device, fan, static_cast<unsigned int>(level))
+                : Call(c.nvml.nvmlDeviceSetDefaultFanSpeed_v2, c.device, fan);
     return w.status;
 }
 
@@ -111,8 +115,8 @@ struct PowerLimits
 };
 NvAPI_Status ReadPowerLimits(const GpuCall& c, PowerLimits* limits)
 {
-    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPowerManagementLimitConstraints, c.device, &limits->min,
-                              &limits->max))
+    if (NvAPI_Status s =
+            Call(c.nvml.nvmlDeviceGetPowerManagementLimitConstraints, c.device, &limits->min, &limits->max))
         return s;
     return Call(c.nvml.nvmlDeviceGetPowerManagementDefaultLimit, c.device, &limits->def);
 }

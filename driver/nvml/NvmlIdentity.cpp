@@ -84,8 +84,8 @@ NvAPI_Status BridgeGetDisplayDriverVersion(NvDisplayHandle display, NV_DISPLAY_D
     version->drvVersion = DriverVersionNumber(text.c_str());
     std::snprintf(version->szBuildBranchString, NVAPI_SHORT_STRING_MAX, "%s", text.c_str());
     if (b.GpuCount() > 0)
-        ReadText<NVML_DEVICE_NAME_V2_BUFFER_SIZE>(b.Nvml().nvmlDeviceGetName,
-                                                 b.Device(b.Handle(0)), version->szAdapterString);
+        ReadText<NVML_DEVICE_NAME_V2_BUFFER_SIZE>(b.Nvml().nvmlDeviceGetName, b.Device(b.Handle(0)),
+                                                  version->szAdapterString);
     return NVAPI_OK;
 }
 
