@@ -3,12 +3,27 @@
 #include "driver/nvml/NvmlBridge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace nvml {
 namespace {
 
 constexpr const char* kNvmlLibrary = "libnvidia-ml.so.1";
+constexpr const char* kSessionFile = "korvax-nvml-offsets";
+
+// The session file, in the runtime folder when there is a usable one; empty otherwise.
+std::string SessionPath()
+{
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st = {};
+    if (!dir || !*dir || ::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return std::string(dir) + "/" + kSessionFile;
+}
 
 // Handles are addresses inside these arrays: unique, never null, and easy to check.
 char g_gpuTokens[NVAPI_MAX_PHYSICAL_GPUS];
@@ -52,6 +67,7 @@ NvAPI_Status Bridge::Initialize()
         }
     }
     m_applied.resize(m_devices.size());
+    LoadApplied();
     m_bInitialized = true;
     return NVAPI_OK;
 }
@@ -83,7 +99,19 @@ bool Bridge::IsDisplay(NvDisplayHandle handle) const
 
 NvAPI_Status Bridge::ReadOffsets(int index, Offset* gfx, Offset* mem) const
 {
-    nvmlDevice_t device = m_devices[static_cast<size_t>(index)];
+    if (NvAPI_Status status = ReadDriverOffsets(m_devices[static_cast<size_t>(index)], gfx, mem))
+        return status;
+    // A driver seen reading an applied offset back as 0: what this session applied stands for it.
+    const Applied& applied = m_applied[static_cast<size_t>(index)];
+    if (applied.readsZero && gfx->value == 0 && applied.gfx)
+        gfx->value = applied.gfxMHz;
+    if (applied.readsZero && mem->value == 0 && applied.mem)
+        mem->value = applied.memMHz;
+    return NVAPI_OK;
+}
+
+NvAPI_Status Bridge::ReadDriverOffsets(nvmlDevice_t device, Offset* gfx, Offset* mem) const
+{
     *gfx = Offset{};
     *mem = Offset{};
     // The per-pstate interface of newer drivers first; the older VF-offset functions otherwise, or
@@ -120,12 +148,6 @@ NvAPI_Status Bridge::ReadOffsets(int index, Offset* gfx, Offset* mem) const
         *mem = Offset{};
         return status;
     }
-    // Some drivers read an applied offset back as 0: what this session applied stands for it.
-    const Applied& applied = m_applied[static_cast<size_t>(index)];
-    if (gfx->value == 0 && applied.gfx)
-        gfx->value = applied.gfxMHz;
-    if (mem->value == 0 && applied.mem)
-        mem->value = applied.memMHz;
     for (Offset* o : {gfx, mem})
         if (o->min > o->max)
             std::swap(o->min, o->max);
@@ -153,8 +175,71 @@ NvAPI_Status Bridge::WriteOffset(int index, nvmlClockType_t type, int offsetMHz,
         Applied& applied = m_applied[static_cast<size_t>(index)];
         (type == NVML_CLOCK_GRAPHICS ? applied.gfx : applied.mem) = true;
         (type == NVML_CLOCK_GRAPHICS ? applied.gfxMHz : applied.memMHz) = offset;
+        // Some drivers read an applied offset back as 0; one that does is known by this from now on.
+        Offset gfx, mem;
+        if (offset != 0 && ReadDriverOffsets(device, &gfx, &mem) == NVAPI_OK &&
+            (type == NVML_CLOCK_GRAPHICS ? gfx.value : mem.value) == 0)
+            applied.readsZero = true;
+        SaveApplied();
     }
     return status;
+}
+
+// One line per GPU and clock: "BUSID gfx|mem MHz". GPUs are known by their PCI bus id.
+void Bridge::LoadApplied()
+{
+    for (size_t i = 0; i < m_devices.size(); ++i) {
+        nvmlPciInfo_t pci = {};
+        if (Call(m_lib.nvmlDeviceGetPciInfo_v3, m_devices[i], &pci) == NVAPI_OK) {
+            pci.busId[sizeof(pci.busId) - 1] = 0;
+            m_applied[i].busId = pci.busId;
+        }
+    }
+    std::string path = SessionPath();
+    std::ifstream in(path.empty() ? std::string() : path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string busId, clock;
+        int mhz = 0;
+        if (!(fields >> busId >> clock >> mhz))
+            continue;
+        for (Applied& a : m_applied) {
+            if (a.busId.empty() || a.busId != busId)
+                continue;
+            if (clock == "gfx")
+                a.gfx = true, a.gfxMHz = mhz;
+            else if (clock == "mem")
+                a.mem = true, a.memMHz = mhz;
+            else if (clock == "reads-zero")
+                a.readsZero = mhz != 0;
+        }
+    }
+}
+
+void Bridge::SaveApplied() const
+{
+    std::string path = SessionPath();
+    if (path.empty())
+        return;
+    std::string text;
+    for (const Applied& a : m_applied) {
+        if (a.busId.empty())
+            continue;
+        if (a.gfx)
+            text += a.busId + " gfx " + std::to_string(a.gfxMHz) + "\n";
+        if (a.mem)
+            text += a.busId + " mem " + std::to_string(a.memMHz) + "\n";
+        if (a.readsZero)
+            text += a.busId + " reads-zero 1\n";
+    }
+    // Written beside and renamed over, so a reader never sees half a file.
+    std::string temp = path + ".new";
+    if (FILE* f = std::fopen(temp.c_str(), "w")) {
+        bool ok = std::fputs(text.c_str(), f) >= 0;
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
+            std::remove(temp.c_str());
+    }
 }
 
 NvAPI_Status Bridge::ReadPstates(nvmlDevice_t device, std::vector<PstateClocks>* out) const

@@ -7,6 +7,7 @@
 #include "driver/nvml/NvmlLibrary.h"
 #include "driver/nvml/NvmlUnits.h"
 
+#include <string>
 #include <vector>
 
 namespace nvml {
@@ -43,7 +44,7 @@ public:
     bool IsDisplay(NvDisplayHandle handle) const;
 
     // P0 offsets of graphics and memory as they stand, with what this session applied filling in
-    // for a driver that reads an applied offset back as 0.
+    // for a driver that was seen reading an applied offset back as 0.
     NvAPI_Status ReadOffsets(int index, Offset* gfx, Offset* mem) const;
     // Sets one P0 offset (graphics or memory clock type), clamped to its range; remembers it.
     NvAPI_Status WriteOffset(int index, nvmlClockType_t type, int offsetMHz, const Offset& range);
@@ -58,12 +59,20 @@ private:
     Library m_lib;
     bool m_bInitialized = false;
     std::vector<nvmlDevice_t> m_devices;
+    // The offsets applied in this driver session, per GPU, kept in a file of the desktop session's
+    // runtime folder so a restarted program reads back what it applied (as NVIDIA's driver keeps
+    // the offsets until the machine restarts).
     struct Applied
     {
+        std::string busId;
         bool gfx = false, mem = false;
         int gfxMHz = 0, memMHz = 0;
+        bool readsZero = false; // the driver read an applied offset back as 0
     };
     std::vector<Applied> m_applied;
+    NvAPI_Status ReadDriverOffsets(nvmlDevice_t device, Offset* gfx, Offset* mem) const;
+    void LoadApplied();
+    void SaveApplied() const;
 };
 
 // Common start of a GPU entry: initialised and a known GPU.

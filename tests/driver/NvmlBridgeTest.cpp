@@ -319,7 +319,12 @@ TEST_F(NvmlBridge, DriversThatReadOffsetsBackAsZeroShowWhatThisSessionApplied)
     EXPECT_EQ(P0(), std::make_pair(2860000u, 10601000u));
     EXPECT_EQ(SetP0(2860000, 10601000), NVAPI_OK);
     EXPECT_EQ(nvml.Writes().size(), 2u) << "the kept offsets count as in force: nothing is written again";
+    // A restarted program in the same driver session reads back what it applied.
+    ASSERT_EQ(Start("offsets-read-zero\ncard\n"), NVAPI_OK);
+    EXPECT_EQ(P0(), std::make_pair(2860000u, 10601000u));
     EXPECT_EQ(SetP0(2760000, 10501000), NVAPI_OK);
+    EXPECT_EQ(P0(), std::make_pair(2760000u, 10501000u));
+    ASSERT_EQ(Start("offsets-read-zero\ncard\n"), NVAPI_OK);
     EXPECT_EQ(P0(), std::make_pair(2760000u, 10501000u));
 }
 

@@ -28,11 +28,18 @@ inline std::string NvmlBridgePath()
 class NvmlDouble
 {
 public:
-    NvmlDouble() : m_scenario(m_dir.file("nvml.scenario")), m_log(m_dir.file("writes.log")) {}
+    // The driver session (the offsets the NVML driver keeps) lives in this double's own folder.
+    NvmlDouble() : m_scenario(m_dir.file("nvml.scenario")), m_log(m_dir.file("writes.log"))
+    {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        m_runtime = runtime ? runtime : "";
+        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+    }
     ~NvmlDouble()
     {
         for (const char* var : {"KORVAX_NVML", "KORVAX_NVML_SCENARIO", "KORVAX_NVML_LOG"})
             ::unsetenv(var);
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     }
 
     // Writes the scenario, empties the log and points the bridge at the double of `level`; the
@@ -60,7 +67,7 @@ public:
 
 private:
     TempDir m_dir;
-    std::string m_scenario, m_log;
+    std::string m_scenario, m_log, m_runtime;
 };
 
 // A card as the double's default: P0 2760/10501 MHz, P2, P8; graphics offset -1000..1000 step 1,
