@@ -2,6 +2,7 @@
 #include "driver/nvml/NvmlLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace nvml {
 
@@ -15,6 +16,11 @@ bool Library::Open(const std::string& path)
     if (m_handle && path == m_path)
         return true;
     Close();
+    // A path (not a bare name for the loader's search) must be a regular file: opening a pipe or
+    // a device named by mistake could block or read from it.
+    struct stat st = {};
+    if (path.find('/') != std::string::npos && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return false;
     m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
         return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -496,6 +497,7 @@ TEST_F(NvmlBridge, ALibraryThatIsNotAUsableNvmlFailsTheStart)
 {
     test::TempDir dir;
     test::TempDir::Write(dir.file("text.so"), "not a library");
+    ASSERT_EQ(::mkfifo(dir.file("pipe.so").c_str(), 0600), 0);
     const struct
     {
         const char* name;
@@ -504,6 +506,8 @@ TEST_F(NvmlBridge, ALibraryThatIsNotAUsableNvmlFailsTheStart)
     } rows[] = {
         {"missing", dir.file("absent.so"), ""},
         {"not a library", dir.file("text.so"), ""},
+        {"a pipe, which must not block the start", dir.file("pipe.so"), ""},
+        {"a folder", dir.path(), ""},
         {"a library without nvmlInit_v2", test::SimLibraryPath(), ""},
         {"NVML's start fails", test::NvmlDoublePath(), "init-fails 9\n"},
     };
