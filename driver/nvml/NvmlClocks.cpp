@@ -194,11 +194,13 @@ NvAPI_Status BridgeSetPstates(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO_
     int gfx = view.gfx.value, mem = view.mem.value;
     for (NvU32 j = 0; j < info->numClocks; ++j) {
         const NV_GPU_PSTATE_CLOCK& clk = p0->clocks[j];
+        // Zero, or the clock the table shows now, keeps the offset in force (an odd memory offset
+        // shows as half a MHz less and must not come back as a change).
         if (clk.freq == 0)
-            continue; // zero keeps the driver's value
-        if (clk.domainId == NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS)
+            continue;
+        if (clk.domainId == NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS && clk.freq != view.GfxKHz(*view.P0()))
             gfx = GfxOffsetFor(clk.freq, view.P0()->gfxMHz, view.gfx.min, view.gfx.max);
-        else if (clk.domainId == NVAPI_GPU_PUBLIC_CLOCK_MEMORY)
+        else if (clk.domainId == NVAPI_GPU_PUBLIC_CLOCK_MEMORY && clk.freq != view.MemKHz(*view.P0()))
             mem = MemOffsetFor(clk.freq, view.P0()->memMHz, view.mem.min, view.mem.max);
     }
     const struct

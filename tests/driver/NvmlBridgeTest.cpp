@@ -292,6 +292,12 @@ TEST_F(NvmlBridge, P0ClockWritesBecomeClampedOffsets)
          {"nvmlDeviceSetClockOffsets gpu=0 ver=1 type=0 pstate=0 offset=100 -> 0"},
          {2860000, 10501000}},
         {"the same clocks again write nothing", "", 2760000, 10501000, {}, {2760000, 10501000}},
+        {"an odd memory offset sent back unchanged stays",
+         "mem-offset 201 -2000 6000 1\n",
+         2760000,
+         10601000,
+         {},
+         {2760000, 10601000}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
