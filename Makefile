@@ -35,8 +35,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The simulated card unless told otherwise (KORVAX_SIM_SCENARIO=clock, rig, ...; see README).
 run: build
-	@$(BUILD_DIR)/bin/korvax
+	@KORVAX_SIM_SCENARIO=$${KORVAX_SIM_SCENARIO:-offset} $(BUILD_DIR)/bin/korvax
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -1,5 +1,6 @@
 // GpuControl on the simulated driver: one monitoring tick's driver work, and an apply of each card
-// family to 1, 4 and 64 GPUs (writes, the driver's session state and write log included).
+// family to 1, 4 and 64 GPUs (writes, the driver's session state and write log included). Also one
+// monitoring tick through the real cards' driver over the NVML test double.
 #include "driver/api/SimControl.h"
 #include "gpu/GpuControl.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 std::string g_dir;
+std::string g_binDir; // bin/, where the driver libraries are
 
 std::string ScenarioFile(const char* family, int cards)
 {
@@ -84,6 +86,28 @@ void BM_MonitorTick(benchmark::State& state, const char* family)
 BENCHMARK_CAPTURE(BM_MonitorTick, offset, "offset");
 BENCHMARK_CAPTURE(BM_MonitorTick, clock, "clock");
 
+// The clock family's tick as the panel runs it: the current pstate's clocks, the fan, the temperature.
+void BM_MonitorTickNvml(benchmark::State& state)
+{
+    ::setenv("KORVAX_NVML", (g_binDir + "/tests/nvml-r555/libnvidia-ml.so.1").c_str(), 1);
+    ::unsetenv("KORVAX_NVML_SCENARIO"); // the double's own card
+    static NvApiLoader loader(g_binDir + "/libkorvax-nvml.so");
+    GpuControl gpu(loader);
+    if (gpu.Initialize() != 0) {
+        state.SkipWithError("NVML driver or its test double not available");
+        return;
+    }
+    for (auto _ : state) {
+        GpuPerfInfo info = {};
+        int temperature = 0;
+        gpu.GetPstateClocks(&info, -1, 16);
+        int fan = gpu.GetFanLevel();
+        gpu.GetTemperature(temperature, -1);
+        benchmark::DoNotOptimize(info.nGfxClock + fan + temperature);
+    }
+}
+BENCHMARK(BM_MonitorTickNvml)->Unit(benchmark::kMicrosecond);
+
 void BM_ApplyOffset(benchmark::State& state)
 {
     int cards = static_cast<int>(state.range(0));
@@ -150,15 +174,14 @@ int main(int argc, char** argv)
     g_dir = templ;
     ::setenv("XDG_RUNTIME_DIR", g_dir.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", g_dir.c_str(), 1);
-    if (!std::getenv("KORVAX_NVAPI")) {
-        // The benchmark lives in bin/bench/, the simulated driver in bin/.
-        char exe[4096] = {};
-        ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-        path = path.substr(0, path.rfind('/'));
-        path = path.substr(0, path.rfind('/')) + "/libkorvax-simgpu.so";
-        ::setenv("KORVAX_NVAPI", path.c_str(), 1);
-    }
+    // The benchmark lives in bin/bench/, the driver libraries in bin/.
+    char exe[4096] = {};
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    g_binDir = std::string(exe, n > 0 ? static_cast<size_t>(n) : 0);
+    g_binDir = g_binDir.substr(0, g_binDir.rfind('/'));
+    g_binDir = g_binDir.substr(0, g_binDir.rfind('/'));
+    if (!std::getenv("KORVAX_NVAPI"))
+        ::setenv("KORVAX_NVAPI", (g_binDir + "/libkorvax-simgpu.so").c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

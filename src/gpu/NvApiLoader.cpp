@@ -8,21 +8,29 @@
 
 namespace {
 
-constexpr const char* kDefaultLibraryName = "libkorvax-simgpu.so";
+constexpr const char* kSimLibraryName = "libkorvax-simgpu.so";
+constexpr const char* kNvmlLibraryName = "libkorvax-nvml.so";
 
-std::string ResolveLibraryPath()
+bool IsSet(const char* name)
 {
-    const char* env = std::getenv("KORVAX_NVAPI");
-    if (env && *env)
-        return env;
-    std::string exe = os::ExecutablePath();
-    const char* sep = os::FindLastSeparator(exe.c_str());
-    if (!sep)
-        return kDefaultLibraryName; // no folder known: let the loader's search path decide
-    return exe.substr(0, static_cast<size_t>(sep - exe.c_str()) + 1) + kDefaultLibraryName;
+    const char* value = std::getenv(name);
+    return value && *value;
 }
 
 } // namespace
+
+std::string NvApiLoader::DefaultLibraryPath()
+{
+    if (IsSet("KORVAX_NVAPI"))
+        return std::getenv("KORVAX_NVAPI");
+    // A chosen simulated scenario means the simulated card; otherwise the real cards through NVML.
+    const char* name = IsSet("KORVAX_SIM_SCENARIO") ? kSimLibraryName : kNvmlLibraryName;
+    std::string exe = os::ExecutablePath();
+    const char* sep = os::FindLastSeparator(exe.c_str());
+    if (!sep)
+        return name; // no folder known: let the loader's search path decide
+    return exe.substr(0, static_cast<size_t>(sep - exe.c_str()) + 1) + name;
+}
 
 enum NvApiLoader::Slot : int
 {
@@ -119,7 +127,7 @@ NvAPI_Status NvApiLoader::Load()
         return m_nLoadStatus;
     m_bTried = true;
     if (m_strPath.empty())
-        m_strPath = ResolveLibraryPath();
+        m_strPath = DefaultLibraryPath();
 
     m_hLibrary = ::dlopen(m_strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_hLibrary)

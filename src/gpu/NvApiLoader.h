@@ -1,7 +1,9 @@
 // The driver library, opened on first use and kept until the process ends.
 //
-// Library: the path in $KORVAX_NVAPI if set, else libkorvax-simgpu.so beside the executable. On first
-// use it is opened and its initialise entry called once; when that fails the library is released.
+// Library: the path in $KORVAX_NVAPI if set; else, when $KORVAX_SIM_SCENARIO is set, the simulated
+// driver libkorvax-simgpu.so beside the executable; else the real cards' driver libkorvax-nvml.so
+// beside the executable. On first use it is opened and its initialise entry called once; when that
+// fails the library is released.
 // Every operation then returns:
 //   -1  the library's initialise failed
 //   -2  no library, not a shared library, or no nvapi_QueryInterface export
@@ -24,6 +26,9 @@ class NvApiLoader
 public:
     // The loader every GpuControl uses unless given another one.
     static NvApiLoader& Default();
+
+    // The library a loader without an explicit path opens, chosen from the environment as above.
+    static std::string DefaultLibraryPath();
 
     // An explicit path (tests); empty resolves the usual way at first use.
     explicit NvApiLoader(std::string path = {});

@@ -28,7 +28,7 @@ QString InstallCopy(const test::TempDir& dir)
     const std::filesystem::path bin = qEnvironmentVariable("KORVAX_BIN_DIR").toStdString();
     const std::filesystem::path to = dir.file("app");
     std::filesystem::create_directories(to);
-    for (const char* item : {"korvax", "libkorvax-simgpu.so", "Resource"})
+    for (const char* item : {"korvax", "libkorvax-simgpu.so", "libkorvax-nvml.so", "Resource"})
         std::filesystem::copy(bin / item, to / item, std::filesystem::copy_options::recursive);
     return QString::fromStdString(to.string());
 }
@@ -43,9 +43,12 @@ RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir,
     e.remove("QT_QPA_PLATFORM"); // the program must pick the offscreen platform by itself
     e.remove("KORVAX_NVAPI");
     e.remove("KORVAX_SIM_SCENARIO");
+    e.insert("KORVAX_SIM_SCENARIO", "offset"); // the simulated card unless a test says otherwise
     e.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path()));
     for (auto it = env.begin(); it != env.end(); ++it)
         e.insert(it.key(), it.value());
+    if (e.value("KORVAX_SIM_SCENARIO").isEmpty())
+        e.remove("KORVAX_SIM_SCENARIO"); // no scenario: the program's own choice of driver
     process.setProcessEnvironment(e);
     if (png.isEmpty())
         png = QString::fromStdString(dir.file("shot.png"));
@@ -155,6 +158,33 @@ TEST(ScreenshotRun, MissingDriverLibraryGivesTheInitialisationMessagesAndGoesOn)
     EXPECT_EQ(r.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
                                           "Application will not work normally!"}));
     ExpectShowsTheMainWindow(r.image, false);
+}
+
+TEST(ScreenshotRun, WithoutAScenarioTheRealCardsDriverShowsTheNvmlCard)
+{
+    test::TempDir dir;
+    const std::string scenario = dir.file("nvml.scenario");
+    test::TempDir::Write(scenario, "driver 580.95.05\ncard\nname NVIDIA GeForce RTX 4070\nfans 2 30 30 100\n"
+                                   "current 0\ngfx-offset 100 -1000 1000 1\n");
+    const QString bin = qEnvironmentVariable("KORVAX_BIN_DIR");
+    RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", ""},
+                             {"KORVAX_NVML", bin + "/tests/nvml-r555/libnvidia-ml.so.1"},
+                             {"KORVAX_NVML_SCENARIO", QString::fromStdString(scenario)},
+                             {"KORVAX_NVML_LOG", QString::fromStdString(dir.file("writes.log"))}},
+                            dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stderrLines, QStringList{});
+    EXPECT_EQ(r.image.size(), QSize(649, 413));
+    if (const QByteArray keep = qgetenv("KORVAX_KEEP_SHOT"); !keep.isEmpty())
+        r.image.save(QString::fromUtf8(keep));
+
+    // The same run on a machine without NVIDIA's library: the program went through the bridge.
+    test::TempDir other;
+    RunResult none =
+        RunKorvax({{"KORVAX_SIM_SCENARIO", ""}, {"KORVAX_NVML", "/nonexistent/libnvidia-ml.so.1"}}, other);
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
+                                             "Application will not work normally!"}));
 }
 
 TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)

@@ -73,9 +73,20 @@ TEST(NvApiLoader, DefaultPathComesFromTheEnvironment)
     EXPECT_EQ(loader.Load(), NVAPI_LIBRARY_NOT_FOUND);
     EXPECT_EQ(loader.LibraryPath(), dir.file("absent.so"));
     ::unsetenv("KORVAX_NVAPI");
+    auto besideName = [] {
+        std::string path = NvApiLoader::DefaultLibraryPath();
+        return path.substr(path.rfind('/') + 1);
+    };
+    // A chosen simulated scenario means the simulated card; none means the real cards' driver.
+    ::setenv("KORVAX_SIM_SCENARIO", "clock", 1);
+    EXPECT_EQ(besideName(), "libkorvax-simgpu.so");
+    ::setenv("KORVAX_SIM_SCENARIO", "", 1);
+    EXPECT_EQ(besideName(), "libkorvax-nvml.so");
+    ::unsetenv("KORVAX_SIM_SCENARIO");
+    EXPECT_EQ(besideName(), "libkorvax-nvml.so");
     NvApiLoader beside;
     beside.Load();
-    EXPECT_EQ(beside.LibraryPath().substr(beside.LibraryPath().rfind('/') + 1), "libkorvax-simgpu.so");
+    EXPECT_EQ(beside.LibraryPath(), NvApiLoader::DefaultLibraryPath());
 }
 
 class GpuIdentity : public GpuTest

@@ -1,0 +1,208 @@
+// The bridge's temperature, fan and power entries. Fan writes go to every fan of the card; power
+// is shown in per-cent-mille of the card's default limit, and a target is clamped to its limits.
+#include "driver/nvml/NvmlBridge.h"
+
+#include <algorithm>
+
+namespace nvml {
+namespace {
+
+NvAPI_Status BridgeGetThermalSettings(NvPhysicalGpuHandle gpu, NvU32 sensorIndex,
+                                      NV_GPU_THERMAL_SETTINGS* settings)
+{
+    GpuCall c(gpu);
+    drv::ReadRecord<NV_GPU_THERMAL_SETTINGS> r(
+        c.status, settings, {NV_GPU_THERMAL_SETTINGS_VER_1, NV_GPU_THERMAL_SETTINGS_VER_2});
+    if (r.Failed())
+        return r.status;
+    if (sensorIndex != 0 && sensorIndex != NVAPI_THERMAL_TARGET_ALL)
+        return NVAPI_INVALID_ARGUMENT;
+    unsigned int celsius = 0;
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetTemperature, c.device, NVML_TEMPERATURE_GPU, &celsius))
+        return s;
+    r.Zero();
+    settings->count = 1;
+    settings->sensor[0].controller = 1; // the GPU's internal sensor
+    settings->sensor[0].defaultMaxTemp = 127;
+    settings->sensor[0].currentTemp = static_cast<NvS32>(std::min(celsius, 255u));
+    settings->sensor[0].target = 1; // GPU
+    return NVAPI_OK;
+}
+
+// The fan range NVML allows for manual levels; 0-100 where the driver does not say.
+void FanRange(const GpuCall& c, unsigned int* min, unsigned int* max)
+{
+    *min = 0, *max = 100;
+    if (Call(c.nvml.nvmlDeviceGetMinMaxFanSpeed, c.device, min, max) != NVAPI_OK || *min > *max)
+        *min = 0, *max = 100;
+}
+
+unsigned int FanCount(const GpuCall& c)
+{
+    unsigned int n = 0;
+    if (Call(c.nvml.nvmlDeviceGetNumFans, c.device, &n) != NVAPI_OK)
+        return 1; // a driver that cannot count its fans still has the first one
+    return std::min(n, static_cast<unsigned int>(NVAPI_MAX_COOLERS_PER_GPU));
+}
+
+NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
+                                     NV_GPU_COOLER_SETTINGS* settings)
+{
+    GpuCall c(gpu);
+    drv::ReadRecord<NV_GPU_COOLER_SETTINGS> r(
+        c.status, settings,
+        {NV_GPU_COOLER_SETTINGS_VER_3, NV_GPU_COOLER_SETTINGS_VER_1, NV_GPU_COOLER_SETTINGS_VER_1_BIG});
+    if (r.Failed())
+        return r.status;
+    if (coolerIndex != 0 && coolerIndex != NVAPI_COOLER_TARGET_ALL)
+        return NVAPI_INVALID_ARGUMENT;
+    if (FanCount(c) == 0)
+        return NVAPI_NOT_SUPPORTED; // a passively cooled card
+    unsigned int level = 0, min = 0, max = 100;
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetFanSpeed_v2, c.device, 0u, &level))
+        return s;
+    FanRange(c, &min, &max);
+    nvmlFanControlPolicy_t policy = NVML_FAN_POLICY_TEMPERATURE_CONTINOUS_SW;
+    Call(c.nvml.nvmlDeviceGetFanControlPolicy_v2, c.device, 0u, &policy);
+    r.Zero(r.Word() & 0xFFFF); // only the size the version word gives is written
+    settings->count = 1;
+    auto& f = settings->cooler0;
+    f.type = 1;       // fan
+    f.controller = 2; // internal
+    f.defaultMinLevel = f.currentMinLevel = min;
+    f.defaultMaxLevel = f.currentMaxLevel = max;
+    f.currentLevel = std::min(level, 100u);
+    f.defaultPolicy = NVAPI_COOLER_POLICY_AUTO;
+    f.currentPolicy =
+        policy == NVML_FAN_POLICY_MANUAL ? NVAPI_COOLER_POLICY_MANUAL : NVAPI_COOLER_POLICY_AUTO;
+    f.target = 1; // GPU
+    f.controlType = 1;
+    f.active = 1;
+    return NVAPI_OK;
+}
+
+// A manual level goes to every fan; automatic hands every fan back to the driver's curve.
+NvAPI_Status BridgeSetCoolerLevels(NvPhysicalGpuHandle gpu, NvU32 coolerIndex, NV_GPU_COOLER_LEVELS* levels)
+{
+    GpuCall c(gpu);
+    drv::WriteCall w(c.status, "SetCoolerLevels");
+    if (!w.Accept(levels, {NV_GPU_COOLER_LEVELS_VER_BIG, NV_GPU_COOLER_LEVELS_VER_SMALL}))
+        return w.status;
+    NvU32 policy = levels->cooler[0].policy;
+    NvU32 level = levels->cooler[0].level;
+    w.Check(coolerIndex == 0 || coolerIndex == NVAPI_COOLER_TARGET_ALL, NVAPI_INVALID_ARGUMENT);
+    w.Check(policy == NVAPI_COOLER_POLICY_MANUAL || policy == NVAPI_COOLER_POLICY_AUTO,
+            NVAPI_INVALID_ARGUMENT);
+    unsigned int min = 0, max = 100;
+    if (w.Ok() && policy == NVAPI_COOLER_POLICY_MANUAL) {
+        FanRange(c, &min, &max);
+        w.Check(level >= min && level <= max, NVAPI_INVALID_ARGUMENT);
+    }
+    unsigned int fans = w.Ok() ? FanCount(c) : 0;
+    w.Check(!w.Ok() || fans > 0, NVAPI_NOT_SUPPORTED);
+    for (unsigned int fan = 0; w.Ok() && fan < fans; ++fan)
+        w.status =
+            policy == NVAPI_COOLER_POLICY_MANUAL
+                ? Call(c.nvml.nvmlDeviceSetFanSpeed_v2, c.device, fan, static_cast<unsigned int>(level))
+                : Call(c.nvml.nvmlDeviceSetDefaultFanSpeed_v2, c.device, fan);
+    return w.status;
+}
+
+// The power limits in milliwatts; 0 with all three, or the failure.
+struct PowerLimits
+{
+    unsigned int min = 0, max = 0, def = 0;
+};
+NvAPI_Status ReadPowerLimits(const GpuCall& c, PowerLimits* limits)
+{
+    if (NvAPI_Status s =
+            Call(c.nvml.nvmlDeviceGetPowerManagementLimitConstraints, c.device, &limits->min, &limits->max))
+        return s;
+    return Call(c.nvml.nvmlDeviceGetPowerManagementDefaultLimit, c.device, &limits->def);
+}
+
+NvAPI_Status BridgePowerGetInfo(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_INFO* info)
+{
+    GpuCall c(gpu);
+    drv::ReadRecord<NV_GPU_POWER_POLICIES_INFO> r(c.status, info, {NV_GPU_POWER_POLICIES_INFO_VER});
+    if (r.Failed())
+        return r.status;
+    PowerLimits limits;
+    if (NvAPI_Status s = ReadPowerLimits(c, &limits))
+        return s;
+    r.Zero();
+    // Without a default limit there is no 100 %: the answer says it holds nothing valid.
+    info->valid = limits.def != 0 ? 1 : 0;
+    info->count = 1;
+    info->entries[0].minPower = PowerPcm(std::min(limits.min, limits.max), limits.def);
+    info->entries[0].defaultPower = PowerPcm(limits.def, limits.def);
+    info->entries[0].maxPower = PowerPcm(std::max(limits.min, limits.max), limits.def);
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgePowerGetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_STATUS* status)
+{
+    GpuCall c(gpu);
+    drv::ReadRecord<NV_GPU_POWER_POLICIES_STATUS> r(c.status, status, {NV_GPU_POWER_POLICIES_STATUS_VER});
+    if (r.Failed())
+        return r.status;
+    if (status->count > NV_POWER_POLICIES_MAX_ENTRIES)
+        return NVAPI_INVALID_ARGUMENT;
+    unsigned int def = 0, limit = 0;
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPowerManagementDefaultLimit, c.device, &def))
+        return s;
+    if (def == 0)
+        return NVAPI_NOT_SUPPORTED;
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPowerManagementLimit, c.device, &limit))
+        return s;
+    r.Zero();
+    status->count = 1;
+    status->entries[0].power = PowerPcm(limit, def);
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgePowerSetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_STATUS* st)
+{
+    GpuCall c(gpu);
+    drv::WriteCall w(c.status, "ClientPowerPoliciesSetStatus");
+    if (!w.Accept(st, {NV_GPU_POWER_POLICIES_STATUS_VER}))
+        return w.status;
+    w.Check(st->count >= 1 && st->count <= NV_POWER_POLICIES_MAX_ENTRIES && st->entries[0].policyId == 0,
+            NVAPI_INVALID_ARGUMENT);
+    PowerLimits limits;
+    if (w.Ok())
+        w.status = ReadPowerLimits(c, &limits);
+    if (w.Check(limits.def != 0, NVAPI_NOT_SUPPORTED))
+        w.status = Call(c.nvml.nvmlDeviceSetPowerManagementLimit, c.device,
+                        PowerMilliWatt(st->entries[st->count - 1].power, limits.def, limits.min, limits.max));
+    return w.status;
+}
+
+template <typename F> void* Entry(F f)
+{
+    return reinterpret_cast<void*>(f);
+}
+
+} // namespace
+
+void* CoolingEntry(NvU32 id)
+{
+    switch (id) {
+    case nvid::GPU_GetThermalSettings:
+        return Entry(&BridgeGetThermalSettings);
+    case nvid::GPU_GetCoolerSettings:
+        return Entry(&BridgeGetCoolerSettings);
+    case nvid::GPU_SetCoolerLevels:
+        return Entry(&BridgeSetCoolerLevels);
+    case nvid::GPU_ClientPowerPoliciesGetInfo:
+        return Entry(&BridgePowerGetInfo);
+    case nvid::GPU_ClientPowerPoliciesGetStatus:
+        return Entry(&BridgePowerGetStatus);
+    case nvid::GPU_ClientPowerPoliciesSetStatus:
+        return Entry(&BridgePowerSetStatus);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace nvml

@@ -1,0 +1,226 @@
+// The bridge's identification entries: start, error texts, GPUs and display, names and versions,
+// PCI identifiers, memory, bus width and core count.
+#include "driver/nvml/NvmlBridge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace nvml {
+namespace {
+
+// Reads an NVML string through a buffer one byte longer than NVML is told, so an answer that fills
+// it without a terminating NUL still ends; the result is cut to the 63 characters a record holds.
+template <unsigned int N, typename Fn>
+NvAPI_Status ReadText(Fn fn, nvmlDevice_t device, NvAPI_ShortString out)
+{
+    char buf[N + 1] = {};
+    NvAPI_Status status = Call(fn, device, buf, N);
+    if (status == NVAPI_OK)
+        std::snprintf(out, NVAPI_SHORT_STRING_MAX, "%s", buf);
+    return status;
+}
+
+std::string DriverVersionText(const Library& nvml)
+{
+    char buf[NVML_SYSTEM_DRIVER_VERSION_BUFFER_SIZE + 1] = {};
+    if (Call(nvml.nvmlSystemGetDriverVersion, buf, NVML_SYSTEM_DRIVER_VERSION_BUFFER_SIZE) != NVAPI_OK)
+        return {};
+    return buf;
+}
+
+NvAPI_Status BridgeInitialize()
+{
+    return Bridge::Instance().Initialize();
+}
+
+NvAPI_Status BridgeGetErrorMessage(NvAPI_Status status, NvAPI_ShortString text)
+{
+    return drv::StatusText(status, text);
+}
+
+NvAPI_Status BridgeEnumPhysicalGPUs(NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPUS], NvU32* count)
+{
+    Bridge& b = Bridge::Instance();
+    if (!b.Initialized())
+        return NVAPI_API_NOT_INITIALIZED;
+    if (!handles || !count)
+        return NVAPI_INVALID_ARGUMENT;
+    if (b.GpuCount() == 0)
+        return NVAPI_NVIDIA_DEVICE_NOT_FOUND;
+    for (size_t i = 0; i < b.GpuCount(); ++i)
+        handles[i] = b.Handle(i);
+    *count = static_cast<NvU32>(b.GpuCount());
+    return NVAPI_OK;
+}
+
+// One display handle: it only carries the driver version.
+NvAPI_Status BridgeEnumNvidiaDisplayHandle(NvU32 index, NvDisplayHandle* handle)
+{
+    Bridge& b = Bridge::Instance();
+    if (!b.Initialized())
+        return NVAPI_API_NOT_INITIALIZED;
+    if (!handle)
+        return NVAPI_INVALID_ARGUMENT;
+    if (index > 0 || b.GpuCount() == 0)
+        return NVAPI_END_ENUMERATION;
+    *handle = b.Display();
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgeGetDisplayDriverVersion(NvDisplayHandle display, NV_DISPLAY_DRIVER_VERSION* version)
+{
+    Bridge& b = Bridge::Instance();
+    drv::ReadRecord<NV_DISPLAY_DRIVER_VERSION> r(b.Initialized() ? NVAPI_OK : NVAPI_API_NOT_INITIALIZED,
+                                                 version, {NV_DISPLAY_DRIVER_VERSION_VER});
+    if (r.Failed())
+        return r.status;
+    if (!b.IsDisplay(display))
+        return NVAPI_INVALID_HANDLE;
+    std::string text = DriverVersionText(b.Nvml());
+    if (text.empty())
+        return NVAPI_ERROR;
+    r.Zero();
+    version->drvVersion = DriverVersionNumber(text.c_str());
+    std::snprintf(version->szBuildBranchString, NVAPI_SHORT_STRING_MAX, "%s", text.c_str());
+    if (b.GpuCount() > 0)
+        ReadText<NVML_DEVICE_NAME_V2_BUFFER_SIZE>(b.Nvml().nvmlDeviceGetName, b.Device(b.Handle(0)),
+                                                  version->szAdapterString);
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgeGetFullName(NvPhysicalGpuHandle gpu, NvAPI_ShortString name)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!name)
+        return NVAPI_INVALID_ARGUMENT;
+    return ReadText<NVML_DEVICE_NAME_V2_BUFFER_SIZE>(c.nvml.nvmlDeviceGetName, c.device, name);
+}
+
+NvAPI_Status BridgeGetVbiosVersionString(NvPhysicalGpuHandle gpu, NvAPI_ShortString text)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!text)
+        return NVAPI_INVALID_ARGUMENT;
+    return ReadText<NVML_DEVICE_VBIOS_VERSION_BUFFER_SIZE>(c.nvml.nvmlDeviceGetVbiosVersion, c.device, text);
+}
+
+NvAPI_Status BridgeGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, NvU32* subSystemId,
+                                     NvU32* revisionId, NvU32* extDeviceId)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!deviceId || !subSystemId || !revisionId || !extDeviceId)
+        return NVAPI_INVALID_ARGUMENT;
+    nvmlPciInfo_t pci = {};
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPciInfo_v3, c.device, &pci))
+        return s;
+    // NVML packs the ids as the driver's records do: device in the high half, vendor in the low.
+    *deviceId = pci.pciDeviceId;
+    *subSystemId = pci.pciSubSystemId;
+    *revisionId = 0; // NVML does not report it
+    *extDeviceId = pci.pciDeviceId >> 16;
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgeGetPhysicalFrameBufferSize(NvPhysicalGpuHandle gpu, NvU32* sizeKb)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!sizeKb)
+        return NVAPI_INVALID_ARGUMENT;
+    nvmlMemory_t memory = {};
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetMemoryInfo, c.device, &memory))
+        return s;
+    *sizeKb = static_cast<NvU32>(std::min<unsigned long long>(memory.total / 1024, UINT32_MAX));
+    return NVAPI_OK;
+}
+
+// NVML does not tell the memory type: the answer is "unknown".
+NvAPI_Status BridgeGetRamType(NvPhysicalGpuHandle gpu, NvU32* type)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!type)
+        return NVAPI_INVALID_ARGUMENT;
+    *type = 0;
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgeGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, NvU32* location)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!width)
+        return NVAPI_INVALID_ARGUMENT;
+    unsigned int bits = 0;
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetMemoryBusWidth, c.device, &bits))
+        return s;
+    *width = bits;
+    if (location)
+        *location = 1; // on the card
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgeGetGpuCoreCount(NvPhysicalGpuHandle gpu, NvU32* count)
+{
+    GpuCall c(gpu);
+    if (c.Failed())
+        return c.status;
+    if (!count)
+        return NVAPI_INVALID_ARGUMENT;
+    unsigned int cores = 0;
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetNumGpuCores, c.device, &cores))
+        return s;
+    *count = cores;
+    return NVAPI_OK;
+}
+
+template <typename F> void* Entry(F f)
+{
+    return reinterpret_cast<void*>(f);
+}
+
+} // namespace
+
+void* IdentityEntry(NvU32 id)
+{
+    switch (id) {
+    case nvid::Initialize:
+        return Entry(&BridgeInitialize);
+    case nvid::GetErrorMessage:
+        return Entry(&BridgeGetErrorMessage);
+    case nvid::EnumPhysicalGPUs:
+        return Entry(&BridgeEnumPhysicalGPUs);
+    case nvid::EnumNvidiaDisplayHandle:
+        return Entry(&BridgeEnumNvidiaDisplayHandle);
+    case nvid::GetDisplayDriverVersion:
+        return Entry(&BridgeGetDisplayDriverVersion);
+    case nvid::GPU_GetFullName:
+        return Entry(&BridgeGetFullName);
+    case nvid::GPU_GetPCIIdentifiers:
+        return Entry(&BridgeGetPCIIdentifiers);
+    case nvid::GPU_GetVbiosVersionString:
+        return Entry(&BridgeGetVbiosVersionString);
+    case nvid::GPU_GetPhysicalFrameBufferSize:
+        return Entry(&BridgeGetPhysicalFrameBufferSize);
+    case nvid::GPU_GetRamType:
+        return Entry(&BridgeGetRamType);
+    case nvid::GPU_GetFBWidthAndLocation:
+        return Entry(&BridgeGetFBWidthAndLocation);
+    case nvid::GPU_GetGpuCoreCount:
+        return Entry(&BridgeGetGpuCoreCount);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace nvml
