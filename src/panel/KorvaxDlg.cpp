@@ -11,6 +11,7 @@ CKorvaxDlg::CKorvaxDlg(CWnd* pParent)
 CKorvaxDlg::~CKorvaxDlg()
 {
     // The controls go before the window they sit on; the icon is ours.
+    RemoveTrayIcon();
     if (m_hWnd)
         DestroyWindow();
     if (m_hIcon)
@@ -74,6 +75,9 @@ BOOL CKorvaxDlg::OnCmdMsg(UINT id, int code)
         case IDC_BTN_CLOSE:
             OnCancel();
             return TRUE;
+        case IDC_BTN_MIN:
+            OnMinimize();
+            return TRUE;
         case IDC_BTN_EASY:
             OnEasyMode();
             return TRUE;
@@ -91,4 +95,11 @@ BOOL CKorvaxDlg::OnCmdMsg(UINT id, int code)
         }
     }
     return CBkDialogST::OnCmdMsg(id, code);
+}
+
+LRESULT CKorvaxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TRAY_NOTIFY)
+        return OnTrayNotify(wParam, lParam);
+    return CBkDialogST::WindowProc(message, wParam, lParam);
 }

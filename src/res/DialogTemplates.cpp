@@ -4,6 +4,7 @@
 
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/Messages.h"
+#include "res/Menus.h"
 #include "res/Resource.h"
 
 namespace res {
@@ -112,6 +113,7 @@ void RegisterDialogTemplates()
     registered = true;
     wnd::RegisterDialogTemplate(MainWindow());
     wnd::RegisterDialogTemplate(MessageDialog());
+    RegisterMenus();
 }
 
 } // namespace res

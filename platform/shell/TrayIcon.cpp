@@ -1,0 +1,128 @@
+// Notification-area icons: one QSystemTrayIcon per (window, id), forwarding its clicks to the window.
+#include "platform/shell/TrayIcon.h"
+
+#include "platform/gdi/QtBridge.h"
+#include "platform/wnd/Wnd.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct TrayEntry
+{
+    std::unique_ptr<QSystemTrayIcon> icon;
+    UINT callbackMessage = 0;
+};
+
+using TrayKey = std::pair<HWND, UINT>;
+
+std::map<TrayKey, TrayEntry>& Icons()
+{
+    static std::map<TrayKey, TrayEntry> icons;
+    return icons;
+}
+
+int g_availableOverride = -1;
+
+UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        return WM_LBUTTONDBLCLK;
+    case QSystemTrayIcon::Context:
+        return WM_RBUTTONUP;
+    case QSystemTrayIcon::Trigger:
+        return WM_LBUTTONUP;
+    default:
+        return 0;
+    }
+}
+
+// Copies what the flags name from the description into the icon.
+void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry)
+{
+    if (data.uFlags & NIF_MESSAGE)
+        entry.callbackMessage = data.uCallbackMessage;
+    if (data.uFlags & NIF_ICON)
+        entry.icon->setIcon(QIcon(QPixmap::fromImage(gdi::IconImage(data.hIcon))));
+    if (data.uFlags & NIF_TIP)
+        entry.icon->setToolTip(
+            QString::fromUtf8(data.szTip, static_cast<int>(strnlen(data.szTip, sizeof(data.szTip)))));
+}
+
+} // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
+{
+    if (!data || !QApplication::instance())
+        return FALSE;
+    auto& icons = Icons();
+    const TrayKey key{data->hWnd, data->uID};
+    auto it = icons.find(key);
+    switch (message) {
+    case NIM_ADD: {
+        if (it != icons.end() || !IsWindow(data->hWnd) || !shell::IsNotificationAreaAvailable())
+            return FALSE;
+        TrayEntry& entry = icons[key];
+        entry.icon = std::make_unique<QSystemTrayIcon>();
+        Apply(*data, entry);
+        const HWND hWnd = data->hWnd;
+        const UINT id = data->uID;
+        QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated,
+                         [hWnd, id](QSystemTrayIcon::ActivationReason reason) {
+                             auto found = Icons().find({hWnd, id});
+                             const UINT mouse = MouseMessageOf(reason);
+                             if (found == Icons().end() || !mouse || !found->second.callbackMessage)
+                                 return;
+                             ::SendMessage(hWnd, found->second.callbackMessage, id,
+                                           static_cast<LPARAM>(mouse));
+                         });
+        entry.icon->show();
+        return TRUE;
+    }
+    case NIM_MODIFY:
+        if (it == icons.end())
+            return FALSE;
+        Apply(*data, it->second);
+        return TRUE;
+    case NIM_DELETE:
+        if (it == icons.end())
+            return FALSE;
+        it->second.icon->hide();
+        // The icon may be deleted from its own click (Open in its menu, a double-click).
+        it->second.icon.release()->deleteLater();
+        icons.erase(it);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+namespace shell {
+
+bool IsNotificationAreaAvailable()
+{
+    if (g_availableOverride >= 0)
+        return g_availableOverride == 1;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetNotificationAreaOverride(int available)
+{
+    g_availableOverride = available;
+}
+
+QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID)
+{
+    auto it = Icons().find({hWnd, uID});
+    return it == Icons().end() ? nullptr : it->second.icon.get();
+}
+
+} // namespace shell
