@@ -2,22 +2,26 @@
 #include "platform/shell/TrayIcon.h"
 
 #include "platform/gdi/QtBridge.h"
+#include "platform/wnd/InputRouter.h"
 #include "platform/wnd/Wnd.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace {
 
+// A window's icon outlives the window, as a Windows icon does; the ones still shown when the program
+// ends go while the application object is still whole.
 struct TrayEntry
 {
-    std::unique_ptr<QSystemTrayIcon> icon;
+    QPointer<QSystemTrayIcon> icon;
     UINT callbackMessage = 0;
 };
 
@@ -30,6 +34,13 @@ std::map<TrayKey, TrayEntry>& Icons()
 }
 
 int g_availableOverride = -1;
+
+void DeleteAllIcons()
+{
+    for (auto& [key, entry] : Icons())
+        delete entry.icon.data();
+    Icons().clear();
+}
 
 UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
 {
@@ -48,6 +59,8 @@ UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
 // Copies what the flags name from the description into the icon.
 void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry)
 {
+    if (!entry.icon)
+        return;
     if (data.uFlags & NIF_MESSAGE)
         entry.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON)
@@ -71,16 +84,29 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
         if (it != icons.end() || !IsWindow(data->hWnd) || !shell::IsNotificationAreaAvailable())
             return FALSE;
         TrayEntry& entry = icons[key];
-        entry.icon = std::make_unique<QSystemTrayIcon>();
+        static const bool cleanupAdded = (qAddPostRoutine(DeleteAllIcons), true);
+        (void)cleanupAdded;
+        entry.icon = new QSystemTrayIcon;
         Apply(*data, entry);
         const HWND hWnd = data->hWnd;
         const UINT id = data->uID;
         QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated,
                          [hWnd, id](QSystemTrayIcon::ActivationReason reason) {
                              auto found = Icons().find({hWnd, id});
-                             const UINT mouse = MouseMessageOf(reason);
-                             if (found == Icons().end() || !mouse || !found->second.callbackMessage)
+                             if (found == Icons().end())
                                  return;
+                             if (!IsWindow(hWnd)) {
+                                 // The window went without deleting its icon: the icon goes now.
+                                 found->second.icon->hide();
+                                 found->second.icon->deleteLater();
+                                 Icons().erase(found);
+                                 return;
+                             }
+                             const UINT mouse = MouseMessageOf(reason);
+                             if (!mouse || !found->second.callbackMessage)
+                                 return;
+                             const QPoint at = QCursor::pos();
+                             wnd::InputRouter::PointerAt(POINT{at.x(), at.y()});
                              ::SendMessage(hWnd, found->second.callbackMessage, id,
                                            static_cast<LPARAM>(mouse));
                          });
@@ -95,9 +121,11 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
     case NIM_DELETE:
         if (it == icons.end())
             return FALSE;
-        it->second.icon->hide();
         // The icon may be deleted from its own click (Open in its menu, a double-click).
-        it->second.icon.release()->deleteLater();
+        if (it->second.icon) {
+            it->second.icon->hide();
+            it->second.icon->deleteLater();
+        }
         icons.erase(it);
         return TRUE;
     default:
@@ -122,7 +150,7 @@ void SetNotificationAreaOverride(int available)
 QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID)
 {
     auto it = Icons().find({hWnd, uID});
-    return it == Icons().end() ? nullptr : it->second.icon.get();
+    return it == Icons().end() ? nullptr : it->second.icon.data();
 }
 
 } // namespace shell
