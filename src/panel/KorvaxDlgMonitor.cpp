@@ -147,7 +147,13 @@ void CKorvaxDlg::ShowTemperature()
 {
     m_gpu.GetTemperature(m_nTemperature, -1);
     const int x = static_cast<unsigned int>(m_nTemperature) > 99 ? kTempXThreeDigits : kTempX;
-    m_lblTemp.MoveWindow(x, kTempY, kTempWidth, kTempHeight, TRUE);
+    // Moved only when its place changes: a move in place shows nothing, but the window layer
+    // repaints the whole window for every move, five times a second.
+    CRect rc;
+    m_lblTemp.GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    if (rc != CRect(x, kTempY, x + kTempWidth, kTempY + kTempHeight))
+        m_lblTemp.MoveWindow(x, kTempY, kTempWidth, kTempHeight, TRUE);
     if (m_nTemperature != m_nShownTemperature) {
         char text[16];
         std::snprintf(text, sizeof(text), "%d", m_nTemperature);
