@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -34,6 +37,27 @@ std::map<TrayKey, TrayEntry>& Icons()
 }
 
 int g_availableOverride = -1;
+
+// Follows the X11 tray host through the platform's own notice (it has no public signal); a
+// zero-interval timer relays the notice, so no meta-object code is needed.
+void WatchNotificationArea()
+{
+    static bool watching = false;
+    // The native interface is a QObject and nothing else (its header is private to Qt).
+    QObject* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    if (watching || !native)
+        return;
+    watching = true;
+    const int signal = native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
+    if (signal < 0)
+        return;
+    auto* relay = new QTimer(QApplication::instance());
+    relay->setSingleShot(true);
+    relay->setInterval(0);
+    QObject::connect(relay, &QTimer::timeout, [] { shell::NotificationAreaChanged(); });
+    QObject::connect(native, native->metaObject()->method(signal), relay,
+                     relay->metaObject()->method(relay->metaObject()->indexOfSlot("start()")));
+}
 
 void DeleteAllIcons()
 {
@@ -86,6 +110,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
         TrayEntry& entry = icons[key];
         static const bool cleanupAdded = (qAddPostRoutine(DeleteAllIcons), true);
         (void)cleanupAdded;
+        WatchNotificationArea();
         entry.icon = new QSystemTrayIcon;
         Apply(*data, entry);
         const HWND hWnd = data->hWnd;
@@ -145,6 +170,23 @@ bool IsNotificationAreaAvailable()
 void SetNotificationAreaOverride(int available)
 {
     g_availableOverride = available;
+}
+
+void NotificationAreaChanged()
+{
+    if (IsNotificationAreaAvailable())
+        return;
+    auto& icons = Icons();
+    for (auto it = icons.begin(); it != icons.end();) {
+        const HWND hWnd = it->first.first;
+        if (it->second.icon) {
+            it->second.icon->hide();
+            it->second.icon->deleteLater();
+        }
+        it = icons.erase(it);
+        if (IsWindow(hWnd) && !IsWindowVisible(hWnd))
+            ShowWindow(hWnd, SW_MINIMIZE);
+    }
 }
 
 QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID)

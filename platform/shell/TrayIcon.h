@@ -40,6 +40,11 @@ namespace shell {
 bool IsNotificationAreaAvailable();
 void SetNotificationAreaOverride(int available);
 
+// Called when the desktop's notification area comes or goes (the X11 tray host changes). When it
+// is gone, a window hidden behind an icon could never come back: each such window is minimised
+// instead and its icon deleted, as if there had never been a notification area.
+void NotificationAreaChanged();
+
 // The Qt icon behind (hWnd, uID), or nullptr: for tests, which emit its activated() signal as a
 // person's click would.
 QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID);

@@ -145,4 +145,23 @@ TEST_F(TrayTest, WithoutANotificationAreaMinMinimisesTheWindowAndRestoringWorks)
     EXPECT_TRUE(dlg->IsWindowVisible());
 }
 
+TEST_F(TrayTest, ANotificationAreaThatGoesAwayLeavesTheHiddenWindowMinimisedInstead)
+{
+    Open("offset");
+    PressMin();
+    ASSERT_NE(Icon(), nullptr);
+
+    shell::SetNotificationAreaOverride(0);
+    shell::NotificationAreaChanged();
+    EXPECT_EQ(Icon(), nullptr);
+    EXPECT_TRUE(dlg->IsIconic());
+    dlg->ShowWindow(SW_RESTORE);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_FALSE(dlg->IsIconic());
+
+    // A shown window is left alone.
+    shell::NotificationAreaChanged();
+    EXPECT_FALSE(dlg->IsIconic());
+}
+
 } // namespace
