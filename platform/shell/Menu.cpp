@@ -65,13 +65,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd)
     int answer = shell::kPopupMenuInteractive;
     if (Hook())
         answer = Hook()(shell::PopupMenuRequest{pWnd, this, POINT{x, y}});
-    const UINT command =
-        answer == shell::kPopupMenuInteractive ? RunQMenu(*this, x, y) : static_cast<UINT>(answer);
-    if (nFlags & TPM_RETURNCMD)
-        return static_cast<BOOL>(command);
-    if (command && pWnd)
-        pWnd->PostMessage(WM_COMMAND, command, 0);
-    return command != 0;
+    (void)nFlags; // the command always comes back
+    return static_cast<BOOL>(answer == shell::kPopupMenuInteractive ? RunQMenu(*this, x, y)
+                                                                    : static_cast<UINT>(answer));
 }
 
 BOOL CMenu::DestroyMenu()

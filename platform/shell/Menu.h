@@ -46,9 +46,9 @@ public:
     BOOL LoadMenu(UINT nIDResource);
     // The pop-up at a position of the menu bar, owned by this menu; nullptr when there is none.
     CMenu* GetSubMenu(int nPos) const;
-    // Shows this pop-up at a screen point until an item is chosen or the menu is dismissed. With
-    // TPM_RETURNCMD it returns the chosen command id (0 when dismissed); otherwise it posts
-    // WM_COMMAND with the id to the owner and returns whether an item was chosen.
+    // Shows this pop-up at a screen point until an item is chosen or the menu is dismissed and
+    // returns the chosen command id, 0 when dismissed. The program always asks for the command
+    // back (TPM_RETURNCMD); a menu that sends it to its owner as WM_COMMAND is not needed.
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd);
     BOOL DestroyMenu();
 
