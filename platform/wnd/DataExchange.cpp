@@ -7,6 +7,18 @@
 #include <climits>
 #include <cstdlib>
 
+namespace {
+// Like the class library, the way out leaves a control alone whose text is already the one given,
+// so a dialog refreshing its numbers repaints only those that changed.
+void SetTextIfChanged(CWnd* ctl, const CString& text)
+{
+    CString old;
+    ctl->GetWindowText(old);
+    if (old != text)
+        ctl->SetWindowText(text);
+}
+} // namespace
+
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control)
 {
     if (!pDX || !pDX->m_pDlgWnd || control.m_hWnd)
@@ -22,7 +34,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
     if (!pDX->m_bSaveAndValidate) {
         CString s;
         s.Format("%d", value);
-        ctl->SetWindowText(s);
+        SetTextIfChanged(ctl, s);
         return;
     }
     CString s;
@@ -47,5 +59,5 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value)
     if (pDX->m_bSaveAndValidate)
         ctl->GetWindowText(value);
     else
-        ctl->SetWindowText(value);
+        SetTextIfChanged(ctl, value);
 }

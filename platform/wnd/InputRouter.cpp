@@ -200,6 +200,11 @@ POINT InputRouter::CursorPos()
     return g_cursor;
 }
 
+void InputRouter::PointerAt(POINT screenPoint)
+{
+    g_cursor = screenPoint;
+}
+
 short InputRouter::KeyState(int vk)
 {
     if (vk == 0x01) // VK_LBUTTON

@@ -36,6 +36,8 @@ public:
     static bool InWindowMove();
     static void TrackLeave(CWnd* w, bool track);
     static POINT CursorPos();
+    // The pointer acted outside the program's windows (on a notification icon) at a screen point.
+    static void PointerAt(POINT screenPoint);
     static short KeyState(int vk);
     static void SetModifiers(bool shift, bool control);
 

@@ -220,3 +220,8 @@ LONG GetWindowLongA(HWND hWnd, int index);
 BOOL ShowWindow(HWND hWnd, int cmdShow);
 BOOL IsWindowVisible(HWND hWnd);
 short GetKeyState(int vk);
+
+// System metrics (SystemMetrics.cpp); 0 for an index the layer does not know.
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+int GetSystemMetrics(int index);

@@ -11,6 +11,7 @@ CKorvaxDlg::CKorvaxDlg(CWnd* pParent)
 CKorvaxDlg::~CKorvaxDlg()
 {
     // The controls go before the window they sit on; the icon is ours.
+    RemoveTrayIcon();
     if (m_hWnd)
         DestroyWindow();
     if (m_hIcon)
@@ -73,6 +74,9 @@ BOOL CKorvaxDlg::OnCmdMsg(UINT id, int code)
         switch (id) {
         case IDC_BTN_CLOSE:
             OnCancel();
+            return TRUE;
+        case IDC_BTN_MIN:
+            OnMinimize();
             return TRUE;
         case IDC_BTN_EASY:
             OnEasyMode();
@@ -139,6 +143,8 @@ LRESULT CKorvaxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SLIDER_MOVING:
     case WM_SLIDER_MOVED:
         return OnSliderMoved(wParam, lParam);
+    case WM_TRAY_NOTIFY:
+        return OnTrayNotify(wParam, lParam);
     default:
         break;
     }

@@ -13,6 +13,9 @@
 #include "dialogs/DlgSetting.h"
 #include "gpu/GpuControl.h"
 
+// Sent by the notification icon: wParam the icon id, lParam the mouse message.
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 0x40;
+
 class CKorvaxDlg : public CBkDialogST
 {
 public:
@@ -33,6 +36,9 @@ public:
     static constexpr UINT_PTR kTimerTemperature = 3;
     static constexpr UINT_PTR kTimerStartMinimized = 4;
 
+    // The notification icon's id.
+    static constexpr UINT kTrayIconId = 128;
+
     void ShowEasyControls(BOOL bShow);
     void ShowAdvanceControls(BOOL bShow);
     void LoadButtonIcons();
@@ -41,6 +47,11 @@ public:
     void SetupPlots();
     void SetupSliders();
     void UpdateStepIcons();
+
+    // Notification area: Min and a minimised start hide the window behind an icon (or minimise it
+    // where the desktop has none); the icon's double-click or Open brings it back.
+    void HideToTray();
+    void RemoveTrayIcon();
 
     // The card's name, a tab and its memory ("2048 MB   GDDR5"; nothing when the size is 0).
     CString BuildCardLine();
@@ -172,6 +183,13 @@ protected:
     void OnMove(int x, int y) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnPaint() override;
+    HICON OnQueryDragIcon() override;
+    void OnMinimize();
+    // 1 for another icon's message, else 0.
+    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+
 private:
     // Rows and flags: the fan row and its self-test, shared by both families; the coupling of
     // rows 1 and 2 through the shader ratio; the per-GPU copies of the lock and fan flags.
@@ -182,4 +200,13 @@ private:
     void ShowFrameTargetRow(bool enabled);
     bool AskToApply();
     void TellIfRightsRefused();
+    // The timers' work: clocks into the graphs and numbers, the fan reading into row 5, the
+    // temperature onto the dial.
+    void ShowClocks();
+    void FollowFanReading();
+    void ShowTemperature();
+    // Repaints the skin under a control (labels are transparent, so old digits need it).
+    void InvalidateControl(int id);
+    // Closes the information, settings and BIOS windows that exist, before the main window hides.
+    void HideSecondaryWindows();
 };

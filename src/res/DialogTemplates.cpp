@@ -5,6 +5,7 @@
 #include "platform/wnd/ComboBox.h"
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/Messages.h"
+#include "res/Menus.h"
 #include "res/Resource.h"
 
 namespace res {
@@ -182,6 +183,7 @@ void RegisterDialogTemplates()
     wnd::RegisterDialogTemplate(InfoDialog());
     wnd::RegisterDialogTemplate(SettingDialog());
     wnd::RegisterDialogTemplate(BiosDialog());
+    RegisterMenus();
 }
 
 } // namespace res

@@ -2,6 +2,6 @@
 #pragma once
 
 namespace res {
-// Registers every template once; later calls do nothing.
+// Registers every template, and the menus, once; later calls do nothing.
 void RegisterDialogTemplates();
 } // namespace res

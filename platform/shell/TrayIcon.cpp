@@ -1,0 +1,198 @@
+// Notification-area icons: one QSystemTrayIcon per (window, id), forwarding its clicks to the window.
+#include "platform/shell/TrayIcon.h"
+
+#include "platform/gdi/QtBridge.h"
+#include "platform/wnd/InputRouter.h"
+#include "platform/wnd/Wnd.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMetaMethod>
+#include <QPixmap>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace {
+
+// A window's icon outlives the window, as a Windows icon does; the ones still shown when the program
+// ends go while the application object is still whole.
+struct TrayEntry
+{
+    QPointer<QSystemTrayIcon> icon;
+    UINT callbackMessage = 0;
+};
+
+using TrayKey = std::pair<HWND, UINT>;
+
+std::map<TrayKey, TrayEntry>& Icons()
+{
+    static std::map<TrayKey, TrayEntry> icons;
+    return icons;
+}
+
+int g_availableOverride = -1;
+
+// Follows the X11 tray host through the platform's own notice (it has no public signal); a
+// zero-interval timer relays the notice, so no meta-object code is needed.
+void WatchNotificationArea()
+{
+    static bool watching = false;
+    // The native interface is a QObject and nothing else (its header is private to Qt).
+    QObject* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    if (watching || !native)
+        return;
+    watching = true;
+    const int signal = native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
+    if (signal < 0)
+        return;
+    auto* relay = new QTimer(QApplication::instance());
+    relay->setSingleShot(true);
+    relay->setInterval(0);
+    QObject::connect(relay, &QTimer::timeout, [] { shell::NotificationAreaChanged(); });
+    QObject::connect(native, native->metaObject()->method(signal), relay,
+                     relay->metaObject()->method(relay->metaObject()->indexOfSlot("start()")));
+}
+
+void DeleteAllIcons()
+{
+    for (auto& [key, entry] : Icons())
+        delete entry.icon.data();
+    Icons().clear();
+}
+
+UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        return WM_LBUTTONDBLCLK;
+    case QSystemTrayIcon::Context:
+        return WM_RBUTTONUP;
+    case QSystemTrayIcon::Trigger:
+        return WM_LBUTTONUP;
+    default:
+        return 0;
+    }
+}
+
+// Copies what the flags name from the description into the icon.
+void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry)
+{
+    if (!entry.icon)
+        return;
+    if (data.uFlags & NIF_MESSAGE)
+        entry.callbackMessage = data.uCallbackMessage;
+    if (data.uFlags & NIF_ICON)
+        entry.icon->setIcon(QIcon(QPixmap::fromImage(gdi::IconImage(data.hIcon))));
+    if (data.uFlags & NIF_TIP)
+        entry.icon->setToolTip(
+            QString::fromUtf8(data.szTip, static_cast<int>(strnlen(data.szTip, sizeof(data.szTip)))));
+}
+
+} // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
+{
+    if (!data || !QApplication::instance())
+        return FALSE;
+    auto& icons = Icons();
+    const TrayKey key{data->hWnd, data->uID};
+    auto it = icons.find(key);
+    switch (message) {
+    case NIM_ADD: {
+        if (it != icons.end() || !IsWindow(data->hWnd) || !shell::IsNotificationAreaAvailable())
+            return FALSE;
+        TrayEntry& entry = icons[key];
+        static const bool cleanupAdded = (qAddPostRoutine(DeleteAllIcons), true);
+        (void)cleanupAdded;
+        WatchNotificationArea();
+        entry.icon = new QSystemTrayIcon;
+        Apply(*data, entry);
+        const HWND hWnd = data->hWnd;
+        const UINT id = data->uID;
+        QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated,
+                         [hWnd, id](QSystemTrayIcon::ActivationReason reason) {
+                             auto found = Icons().find({hWnd, id});
+                             if (found == Icons().end())
+                                 return;
+                             if (!IsWindow(hWnd)) {
+                                 // The window went without deleting its icon: the icon goes now.
+                                 found->second.icon->hide();
+                                 found->second.icon->deleteLater();
+                                 Icons().erase(found);
+                                 return;
+                             }
+                             const UINT mouse = MouseMessageOf(reason);
+                             if (!mouse || !found->second.callbackMessage)
+                                 return;
+                             const QPoint at = QCursor::pos();
+                             wnd::InputRouter::PointerAt(POINT{at.x(), at.y()});
+                             ::SendMessage(hWnd, found->second.callbackMessage, id,
+                                           static_cast<LPARAM>(mouse));
+                         });
+        entry.icon->show();
+        return TRUE;
+    }
+    case NIM_MODIFY:
+        if (it == icons.end())
+            return FALSE;
+        Apply(*data, it->second);
+        return TRUE;
+    case NIM_DELETE:
+        if (it == icons.end())
+            return FALSE;
+        // The icon may be deleted from its own click (Open in its menu, a double-click).
+        if (it->second.icon) {
+            it->second.icon->hide();
+            it->second.icon->deleteLater();
+        }
+        icons.erase(it);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+namespace shell {
+
+bool IsNotificationAreaAvailable()
+{
+    if (g_availableOverride >= 0)
+        return g_availableOverride == 1;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetNotificationAreaOverride(int available)
+{
+    g_availableOverride = available;
+}
+
+void NotificationAreaChanged()
+{
+    if (IsNotificationAreaAvailable())
+        return;
+    auto& icons = Icons();
+    for (auto it = icons.begin(); it != icons.end();) {
+        const HWND hWnd = it->first.first;
+        if (it->second.icon) {
+            it->second.icon->hide();
+            it->second.icon->deleteLater();
+        }
+        it = icons.erase(it);
+        if (IsWindow(hWnd) && !IsWindowVisible(hWnd))
+            ShowWindow(hWnd, SW_MINIMIZE);
+    }
+}
+
+QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID)
+{
+    auto it = Icons().find({hWnd, uID});
+    return it == Icons().end() ? nullptr : it->second.icon.data();
+}
+
+} // namespace shell

@@ -1,0 +1,167 @@
+// Min and the notification icon: hiding, the icon's clicks and menu, and the desktop without a
+// notification area.
+#include "platform/shell/Menu.h"
+#include "platform/shell/TrayIcon.h"
+#include "res/Resource.h"
+#include "tests/panel/PanelFixture.h"
+#include "tests/support/WndHarness.h"
+
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+using test::PanelTest;
+
+class TrayTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        shell::SetNotificationAreaOverride(1);
+        shell::SetPopupMenuHook([this](const shell::PopupMenuRequest& r) {
+            std::string seen = r.menu->GetName();
+            for (const MenuItemTemplate& item : r.menu->GetItems())
+                seen += "|" + item.text + "=" + std::to_string(item.id);
+            menus.push_back(seen);
+            return menuAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        shell::SetPopupMenuHook(nullptr);
+        shell::SetNotificationAreaOverride(-1);
+        PanelTest::TearDown();
+    }
+
+    QSystemTrayIcon* Icon() const { return shell::TrayIconOf(dlg->m_hWnd, CKorvaxDlg::kTrayIconId); }
+    void PressMin() { test::Click(dlg->GetDlgItem(IDC_BTN_MIN), 5, 5); }
+    void Activate(QSystemTrayIcon::ActivationReason reason)
+    {
+        ASSERT_NE(Icon(), nullptr);
+        emit Icon()->activated(reason);
+        test::Pump();
+    }
+
+    std::vector<std::string> menus;
+    int menuAnswer = 0;
+};
+
+TEST_F(TrayTest, MinHidesTheWindowBehindAnIconThatADoubleClickTurnsBack)
+{
+    Open("offset");
+    PressMin();
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    ASSERT_NE(Icon(), nullptr);
+    EXPECT_EQ(Icon()->toolTip().toStdString(), "Korvax");
+    EXPECT_FALSE(Icon()->icon().isNull());
+
+    // The timers go on while hidden.
+    test::Advance(500);
+    EXPECT_NE(dlg->m_nCoreClock, 0);
+
+    // A second hide keeps the one icon and the hidden window.
+    dlg->HideToTray();
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_FALSE(dlg->IsIconic());
+
+    Activate(QSystemTrayIcon::Trigger); // a single click does nothing
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_TRUE(menus.empty());
+
+    Activate(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(Icon(), nullptr);
+}
+
+TEST_F(TrayTest, TheIconsMenuOffersOpenAndExit)
+{
+    Open("offset");
+    PressMin();
+    menuAnswer = 0; // dismissed
+    Activate(QSystemTrayIcon::Context);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], "Korvax|Open(&O)=32771|Exit(&E)=32772");
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_NE(Icon(), nullptr);
+
+    menuAnswer = ID_TRAY_OPEN;
+    Activate(QSystemTrayIcon::Context);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(Icon(), nullptr);
+}
+
+TEST_F(TrayTest, ExitInTheMenuEndsTheProgramLikeOk)
+{
+    ASSERT_EQ(sim.Start("offset"), NVAPI_OK);
+    wnd::SetModalHook(nullptr); // run the main window for real
+    CKorvaxDlg running;
+    menuAnswer = ID_TRAY_EXIT;
+    QTimer::singleShot(0, [&running]() {
+        test::Click(running.GetDlgItem(IDC_BTN_MIN), 5, 5);
+        emit shell::TrayIconOf(running.m_hWnd, CKorvaxDlg::kTrayIconId)->activated(QSystemTrayIcon::Context);
+    });
+    EXPECT_EQ(running.DoModal(), IDOK);
+    EXPECT_EQ(menus.size(), 1u);
+}
+
+TEST_F(TrayTest, AnotherIconsMessageIsRefusedAndChangesNothing)
+{
+    Open("offset");
+    PressMin();
+    EXPECT_EQ(dlg->SendMessage(WM_TRAY_NOTIFY, 129, WM_LBUTTONDBLCLK), 1);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_NE(Icon(), nullptr);
+
+    for (UINT mouse : {WM_LBUTTONUP, WM_RBUTTONDOWN, WM_LBUTTONDOWN}) {
+        EXPECT_EQ(dlg->SendMessage(WM_TRAY_NOTIFY, CKorvaxDlg::kTrayIconId, mouse), 0);
+        EXPECT_FALSE(dlg->IsWindowVisible());
+    }
+    EXPECT_TRUE(menus.empty());
+}
+
+TEST_F(TrayTest, WithoutANotificationAreaMinMinimisesTheWindowAndRestoringWorks)
+{
+    shell::SetNotificationAreaOverride(0);
+    Open("offset");
+    const QImage shown = test::Render(dlg.get());
+    PressMin();
+    EXPECT_TRUE(dlg->IsIconic());
+    EXPECT_EQ(Icon(), nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(dlg->SendMessage(WM_QUERYDRAGICON)), dlg->m_hIcon);
+
+    // Painted while minimised: the application icon, 32 x 32 and centred, at (308, 190). Its
+    // columns from 321 on are clear of the controls.
+    const QImage iconic = test::Render(dlg.get());
+    int changed = 0;
+    for (int y = 190; y < 222; ++y)
+        for (int x = 321; x < 340; ++x)
+            changed += test::PixelAt(iconic, x, y) != test::PixelAt(shown, x, y);
+    EXPECT_GT(changed, 100);
+
+    dlg->ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(dlg->IsIconic());
+    EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
+TEST_F(TrayTest, ANotificationAreaThatGoesAwayLeavesTheHiddenWindowMinimisedInstead)
+{
+    Open("offset");
+    PressMin();
+    ASSERT_NE(Icon(), nullptr);
+
+    shell::SetNotificationAreaOverride(0);
+    shell::NotificationAreaChanged();
+    EXPECT_EQ(Icon(), nullptr);
+    EXPECT_TRUE(dlg->IsIconic());
+    dlg->ShowWindow(SW_RESTORE);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_FALSE(dlg->IsIconic());
+
+    // A shown window is left alone.
+    shell::NotificationAreaChanged();
+    EXPECT_FALSE(dlg->IsIconic());
+}
+
+} // namespace
