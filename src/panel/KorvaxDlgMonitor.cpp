@@ -137,10 +137,7 @@ void CKorvaxDlg::FollowFanReading()
     m_nRow5 = m_nFanReading;
     m_slider[4].SetPos(m_nRow5);
     m_slider[4].Invalidate();
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", m_nRow5);
-    m_lblRowValue[4].SetWindowText(text);
-    InvalidateControl(IDC_LBL_ROW_VALUE1 + 8);
+    RefreshValueLabel(5);
 }
 
 void CKorvaxDlg::ShowTemperature()

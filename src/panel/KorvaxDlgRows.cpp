@@ -80,13 +80,8 @@ void CKorvaxDlg::RefreshValueLabel(int row, const char* text)
 {
     CLabel& label = m_lblRowValue[row - 1];
     label.SetWindowText(text);
-    if (!label.m_hWnd)
-        return;
-    // The label is transparent: the skin behind it must be painted again, or old digits remain.
-    CRect rc;
-    label.GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    InvalidateRect(&rc, TRUE);
+    if (label.m_hWnd)
+        InvalidateControl(label.GetDlgCtrlID());
 }
 
 void CKorvaxDlg::RefreshValueLabel(int row)

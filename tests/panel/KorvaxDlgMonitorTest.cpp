@@ -179,14 +179,16 @@ TEST_F(MonitorTest, TheFanRowFollowsTheReadingOnlyInAdvanceModeWithTheFanAutomat
         ASSERT_GT(level, 0);
         dlg->m_nMode = c.mode;
         dlg->m_bFanAutoGpu[0] = c.fanAuto;
-        dlg->m_nRow5 = 7;
-        dlg->m_slider[4].SetPos(7);
-        dlg->m_lblRowValue[4].SetWindowText("7");
+        // A value inside the row's limits that differs from the reading.
+        const int kept = level < dlg->m_nRow5Max ? level + 1 : level - 1;
+        dlg->m_nRow5 = kept;
+        dlg->m_slider[4].SetPos(kept);
+        dlg->m_lblRowValue[4].SetWindowText(std::to_string(kept).c_str());
         test::Advance(500);
         EXPECT_EQ(dlg->m_nFanReading, level);
-        EXPECT_EQ(dlg->m_nRow5, c.follows ? level : 7);
-        EXPECT_EQ(dlg->m_slider[4].GetPos(), c.follows ? level : 7);
-        EXPECT_EQ(Text(IDC_LBL_ROW_VALUE1 + 8), std::to_string(c.follows ? level : 7));
+        EXPECT_EQ(dlg->m_nRow5, c.follows ? level : kept);
+        EXPECT_EQ(dlg->m_slider[4].GetPos(), c.follows ? level : kept);
+        EXPECT_EQ(Text(IDC_LBL_ROW_VALUE1 + 8), std::to_string(c.follows ? level : kept));
     }
 }
 

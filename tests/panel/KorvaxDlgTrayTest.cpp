@@ -165,3 +165,27 @@ TEST_F(TrayTest, ANotificationAreaThatGoesAwayLeavesTheHiddenWindowMinimisedInst
 }
 
 } // namespace
+
+TEST_F(TrayTest, MinHidesTheOpenSecondaryWindowsAndOpeningOneAgainShowsItWhereItWas)
+{
+    Open("offset");
+    test::Click(&dlg->m_btnInfo, 28, 16);
+    test::Click(&dlg->m_btnSet, 27, 12);
+    ASSERT_TRUE(dlg->m_dlgInfo.IsWindowVisible());
+    ASSERT_TRUE(dlg->m_dlgSetting.IsWindowVisible());
+    CRect before;
+    dlg->m_dlgInfo.GetWindowRect(&before);
+
+    PressMin();
+    EXPECT_FALSE(dlg->m_dlgInfo.IsWindowVisible());
+    EXPECT_FALSE(dlg->m_dlgSetting.IsWindowVisible());
+    EXPECT_EQ(dlg->m_dlgBios.m_hWnd, nullptr); // never opened, still not created
+
+    Activate(QSystemTrayIcon::DoubleClick);
+    test::Click(&dlg->m_btnInfo, 28, 16);
+    CRect after;
+    dlg->m_dlgInfo.GetWindowRect(&after);
+    EXPECT_TRUE(dlg->m_dlgInfo.IsWindowVisible());
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+}
