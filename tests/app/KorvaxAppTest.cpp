@@ -138,11 +138,17 @@ TEST(AppDir, APathWithoutSeparatorFallsBackToTheCurrentFolder)
     os::OverrideExecutablePath("");
 }
 
-TEST(AppDir, ASeparatorByteInsideAMultibyteCharacterIsNoSeparator)
+// Regression: a byte from 0xC0 up was taken for the start of a character that swallowed the '/'
+// after it, so a folder named with such a byte was cut one level too high.
+TEST(AppDir, EverySlashByteIsASeparator)
 {
-    // A lead byte claims the following bytes, so the '/' after it belongs to that character.
     const char path[] = "/dir/a\xE5/b";
-    EXPECT_EQ(os::FindLastSeparator(path), path + 4);
+    EXPECT_EQ(os::FindLastSeparator(path), path + 7);
+    os::OverrideExecutablePath("/opt/caf\xC3/\xF0/korvax");
+    char dir[kAppDirBufferSize] = {};
+    GetWindowAppDir(nullptr, dir);
+    EXPECT_STREQ(dir, "/opt/caf\xC3/\xF0");
+    os::OverrideExecutablePath("");
 }
 
 } // namespace
