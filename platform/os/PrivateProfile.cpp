@@ -5,11 +5,14 @@
 #include "platform/os/ProfileText.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -56,8 +59,49 @@ bool PastDeadline(std::uint64_t deadline)
     return os::Clock::NowMs() >= deadline;
 }
 
+void WakeUp(int) {}
+
+// Sleeps in flock until the lock is had or the deadline passes, when a timer signal to this thread
+// ends the wait. Sleeping in the kernel, not polling, lets a waiter in as soon as the holder lets
+// go, however busy the holder keeps the lock.
+bool LockBlocking(int fd, int op, std::uint64_t deadline)
+{
+    const int sig = SIGRTMIN + 4;
+    struct sigaction wake = {}, old;
+    wake.sa_handler = WakeUp; // no SA_RESTART: the flock returns EINTR
+    sigemptyset(&wake.sa_mask);
+    if (::sigaction(sig, &wake, &old) != 0)
+        return false;
+    sigset_t only, saved;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &saved);
+    struct sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = sig;
+    event._sigev_un._tid = static_cast<pid_t>(::gettid());
+    timer_t timer;
+    bool locked = false;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+        for (std::uint64_t now = os::Clock::NowMs(); now < deadline; now = os::Clock::NowMs()) {
+            struct itimerspec due = {};
+            due.it_value.tv_sec = static_cast<time_t>((deadline - now) / 1000);
+            due.it_value.tv_nsec = static_cast<long>((deadline - now) % 1000 * 1000000);
+            ::timer_settime(timer, 0, &due, nullptr);
+            if (::flock(fd, op) == 0 || errno != EINTR) {
+                locked = true;
+                break;
+            }
+        }
+        ::timer_delete(timer);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    ::sigaction(sig, &old, nullptr);
+    return locked;
+}
+
 // Waits for a lock until the deadline. A file system without flock gets no lock: the replacement
-// is still atomic.
+// is still atomic. With the tests' manual clock the wait passes in manual time.
 bool LockUntil(int fd, int op, std::uint64_t deadline)
 {
     for (;;) {
@@ -67,6 +111,8 @@ bool LockUntil(int fd, int op, std::uint64_t deadline)
             continue;
         if (errno != EWOULDBLOCK)
             return true;
+        if (!os::Clock::IsManual())
+            return LockBlocking(fd, op, deadline);
         if (PastDeadline(deadline))
             return false;
         os::Sleep(1);
@@ -118,11 +164,12 @@ bool WriteAll(int fd, const std::string& bytes, off_t at)
     return true;
 }
 
-// The folder and name of a file, the folder opened for the *at calls and, when readable, for fsync.
+// The folder and name of a file, the folder opened for the *at calls and, when readable, for fsync
+// and as the turnstile writers pass one at a time on their way to the file's own lock.
 struct Place
 {
     Fd dir;
-    bool bCanSync = false;
+    bool bReadable = false;
     std::string strName;
 
     bool Open(const char* file)
@@ -133,15 +180,21 @@ struct Place
         if (strName.empty() || strName == "." || strName == "..")
             return false;
         dir.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        bCanSync = dir.get() >= 0;
-        if (!bCanSync)
+        bReadable = dir.get() >= 0;
+        if (!bReadable)
             dir.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         return dir.get() >= 0;
     }
 
+    void LeaveTurnstile() const
+    {
+        if (bReadable)
+            ::flock(dir.get(), LOCK_UN);
+    }
+
     void SyncFolder() const
     {
-        if (bCanSync)
+        if (bReadable)
             ::fsync(dir.get());
     }
 
@@ -170,7 +223,7 @@ struct Place
     // creating the file in the same moment sees its file gone and starts again.
     void RemoveStaleTemps() const
     {
-        if (!bCanSync)
+        if (!bReadable)
             return;
         int copy = ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* d = copy >= 0 ? ::fdopendir(copy) : nullptr;
@@ -287,6 +340,7 @@ Step Update(const Place& place, int fd, const Editor& edit, std::uint64_t deadli
     struct stat named;
     if (::fstatat(d, place.strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st))
         return Step::Again;
+    place.LeaveTurnstile();
     os::profile::FileText file;
     bool tooLarge = false;
     if (!ReadText(fd, file, tooLarge) || tooLarge || ::fstat(fd, &st) != 0)
@@ -323,6 +377,13 @@ BOOL ReadModifyWrite(const char* file, const Editor& edit)
     if (!file || !place.Open(file))
         return FALSE;
     const std::uint64_t deadline = os::Clock::NowMs() + os::kProfileLockWaitMs;
+    // The lock of the file is the lock of the read-modify-write, but a writer that replaced the file
+    // would find the new one unlocked before a waiter on the old one has seen it is stale: one busy
+    // writer would shut the others out. Writers therefore take the folder's lock first and let it go
+    // only once they hold the file's, so the next writer is the one that waited. A file that does
+    // not exist yet is created under the folder's lock alone.
+    if (place.bReadable && !LockUntil(place.dir.get(), LOCK_EX, deadline))
+        return FALSE;
     for (;;) {
         Step step;
         Fd fd(::openat(place.dir.get(), place.strName.c_str(), O_RDWR | kOpenFlags));

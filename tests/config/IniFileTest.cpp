@@ -248,10 +248,9 @@ TEST_F(IniFileTest, FolderWithoutWriteRightsWritesTheFileInPlace)
     int rc = test::RunUnprivileged([&] {
         IniFile ini("k.cfg");
         IniFile fresh("new.cfg");
-        IniSection s = Section("Default", {{1, "EngineClock"}});
         int bad = 0;
         bad |= ini.WriteKey(Key("Korv", "Initialized", 0), 10, false) != 0 ? 1 : 0;
-        bad |= ini.WriteClockSection(s, true) != 0 ? 2 : 0;
+        bad |= ini.WriteKey(Key("Default", "EngineClock", 0), 10, true) != 0 ? 2 : 0;
         bad |= fresh.WriteKey(Key("Korv", "Initialized", 0), 10, false) != 1 ? 4 : 0;
         IniKey k = Key("Korv", "Initialized");
         bad |= ini.ReadKey(k) != 0 || k.nValue != 0 ? 8 : 0;

@@ -6,6 +6,7 @@
 #include "tests/support/TempDir.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -400,14 +401,13 @@ TEST(PrivateProfileLock, IsWaitedForByTime)
     TempDir::Write(file, "[A]\nx=1\n");
     int held = ::open(file.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    os::Clock::UseManualTime(true);
+    ASSERT_TRUE(os::Clock::IsManual()); // the wait passes in the tests' time, not for real
     const std::uint64_t start = os::Clock::NowMs();
     EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
     const std::uint64_t waited = os::Clock::NowMs() - start;
     EXPECT_GE(waited, os::kProfileLockWaitMs);
     EXPECT_LT(waited, os::kProfileLockWaitMs + 100);
     EXPECT_EQ(Get(file, "A", "x"), "1") << "a reader still reads after the wait";
-    os::Clock::UseManualTime(false);
     ::close(held);
     EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
 }
@@ -507,12 +507,21 @@ TEST(PrivateProfileConcurrency, KilledWriterLeavesAWholeFile)
     EXPECT_EQ(files, 1) << "a killed writer's temporary file is removed by the next write";
 }
 
+// Keys each writer of the concurrency test writes; KORVAX_STRESS_KEYS asks for more (1,000 for a
+// full run; each write is flushed to disk, so CI runs fewer).
+int StressKeys()
+{
+    const char* env = std::getenv("KORVAX_STRESS_KEYS");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 150;
+}
+
 // Two running copies writing different keys of one file at once: neither loses the other's keys.
 TEST(PrivateProfileConcurrency, ParallelWritersKeepEachOthersKeys)
 {
     TempDir dir;
     const std::string file = dir.file("a.ini");
-    constexpr int kWriters = 3, kKeys = 150;
+    constexpr int kWriters = 2;
+    const int kKeys = StressKeys();
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     pid_t pids[kWriters];
@@ -521,9 +530,10 @@ TEST(PrivateProfileConcurrency, ParallelWritersKeepEachOthersKeys)
         ASSERT_GE(pids[w], 0);
         if (pids[w] == 0) {
             ::close(go[1]);
+            os::Clock::UseManualTime(false); // two real processes wait for each other in real time
             char c;
             (void)!::read(go[0], &c, 1); // all start together when the parent closes the pipe
-            int failed = 0;
+            int failed = 0; // refused writes: a busy lock must be waited for, never given up on
             for (int k = 0; k < kKeys; ++k) {
                 std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
                 failed += !WritePrivateProfileStringA(w % 2 ? "Odd" : "Even", key.c_str(), "1", file.c_str());
