@@ -343,8 +343,8 @@ std::string EncodeFile(const FileText& file)
             i += 3;
         } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n && IsCont(p[i + 1]) && IsCont(p[i + 2]) &&
                    IsCont(p[i + 3])) {
-            unsigned cp = (c & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 |
-                          (p[i + 3] & 0x3Fu);
+            unsigned cp =
+                (c & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
             if (cp < 0x10000 || cp > 0x10FFFF) {
                 AppendUnit(out, 0xFFFD, be);
             } else {

@@ -81,8 +81,8 @@ void InitConfig(bool offsetFamily, const char* cfgFile, WORD deviceId, StartupOp
     // A file that could not be created gets no lone "AutoRun" key either: the user is told once that
     // the configuration was not saved, and the next start is a first start again.
     const bool saved =
-        created &&
-        ini.WriteKey(PrepareKey(ini, kSectionWindowsStartup, "AutoRun", registered == 0 ? 1 : 0), 10, false) == 0;
+        created && ini.WriteKey(PrepareKey(ini, kSectionWindowsStartup, "AutoRun", registered == 0 ? 1 : 0),
+                                10, false) == 0;
     if (!saved && hooks.showMessage)
         hooks.showMessage(kMsgSaveAutoRunFail);
 }

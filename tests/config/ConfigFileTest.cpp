@@ -298,7 +298,8 @@ TEST_F(ConfigFileTest, KilledAtAnyPointLeavesTheOldOrTheNewFile)
         const bool exists = std::filesystem::exists(file);
         const std::string text = exists ? Text(name) : "(no file)";
         ASSERT_TRUE(!exists || text == created || text == registered || text == started)
-            << "round " << round << ":\n" << text;
+            << "round " << round << ":\n"
+            << text;
         seen.insert(text);
     }
 

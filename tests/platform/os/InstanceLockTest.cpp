@@ -1,7 +1,7 @@
 // The single-instance marker between real processes: only the first of copies started at the same
 // moment finds no marker, and the marker lives in a folder of the user's own.
-#include "platform/os/Clock.h"
 #include "platform/os/InstanceLock.h"
+#include "platform/os/Clock.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The private-profile functions as callers and users' files see them: what a read returns, and the
 // exact text a write leaves behind.
-#include "platform/os/Clock.h"
 #include "platform/os/PrivateProfile.h"
+#include "platform/os/Clock.h"
 #include "tests/platform/os/Unprivileged.h"
 #include "tests/support/TempDir.h"
 
@@ -61,9 +61,13 @@ TEST(GetPrivateProfileString, FindsValuesAsWindowsReadsThem)
         {"key of another section", "[A]\nK=1\n[S]\n", "S", "K", "dflt"},
         {"Windows line endings", "[S]\r\nA=1\r\nK=2\r\n", "S", "K", "2"},
         {"lone CR line endings", "[S]\rA=1\rK=2\r", "S", "K", "2"},
-        {"UTF-16 with its byte-order mark", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 18), "S", "K",
-         "\xC3\xA9"},
-        {"big-endian UTF-16", std::string("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0" "7", 16), "S", "K", "7"},
+        {"UTF-16 with its byte-order mark", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 18), "S",
+         "K", "\xC3\xA9"},
+        {"big-endian UTF-16",
+         std::string("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0"
+                     "7",
+                     16),
+         "S", "K", "7"},
         {"no final line break", "[S]\nK=2", "S", "K", "2"},
         {"byte-order mark before the first section", "\xEF\xBB\xBF[S]\nK=3\n", "S", "K", "3"},
         {"NUL bytes on other lines", std::string("[S]\nA=\0\0\nK=4\n", 13), "S", "K", "4"},
@@ -256,7 +260,9 @@ TEST(PrivateProfileHostileFiles, EachGivesWhatItShould)
              EXPECT_EQ(TempDir::Read(f), "[S]\nN=new\n");
          }},
         {"dangling symbolic link",
-         [](const TempDir& d, const std::string& f) { std::filesystem::create_symlink(d.file("made.ini"), f); },
+         [](const TempDir& d, const std::string& f) {
+             std::filesystem::create_symlink(d.file("made.ini"), f);
+         },
          "dflt", true,
          [](const TempDir& d, const std::string& f) {
              EXPECT_FALSE(std::filesystem::exists(d.file("made.ini"))) << "the link's target is not created";
@@ -322,7 +328,8 @@ TEST(PrivateProfileHostileFiles, EachGivesWhatItShould)
          },
          "dflt", false,
          [](const TempDir&, const std::string& f) {
-             EXPECT_EQ(std::filesystem::file_size(f), static_cast<std::uintmax_t>(os::kMaxProfileFileBytes + 1));
+             EXPECT_EQ(std::filesystem::file_size(f),
+                       static_cast<std::uintmax_t>(os::kMaxProfileFileBytes + 1));
          }},
     };
     for (const HostileCase& c : cases) {
@@ -334,7 +341,8 @@ TEST(PrivateProfileHostileFiles, EachGivesWhatItShould)
         if (c.unprivileged) {
             int rc = test::RunUnprivileged([&] {
                 int bad = Get(file, "S", "K") != c.read ? 1 : 0;
-                bad |= (WritePrivateProfileStringA("S", "N", "new", file.c_str()) != FALSE) != c.written ? 2 : 0;
+                bad |=
+                    (WritePrivateProfileStringA("S", "N", "new", file.c_str()) != FALSE) != c.written ? 2 : 0;
                 return bad;
             });
             EXPECT_EQ(rc, 0);
@@ -436,10 +444,10 @@ TEST(ProfileBatch, SameTextAsOneWritePerKeyThenTheLineBreak)
         const char* key;
         const char* value;
     };
-    const Op ops[] = {{"Default", "EngineClock", "600"}, {"Default", "x=bad", "1"},
+    const Op ops[] = {{"Default", "EngineClock", "600"},  {"Default", "x=bad", "1"},
                       {"Default", "ShaderClock", "1200"}, {nullptr, nullptr, nullptr},
-                      {"default", "engineclock", "601"}, {"Default", "Gone", nullptr},
-                      {"Other", nullptr, nullptr},       {"New", "k", "v"},
+                      {"default", "engineclock", "601"},  {"Default", "Gone", nullptr},
+                      {"Other", nullptr, nullptr},        {"New", "k", "v"},
                       {nullptr, nullptr, nullptr}};
     const std::string befores[] = {"", "[Default]\nGone=1\nShaderClock=5\n\n[Other]\nk=1", "[A]\r\nk=1\r\n",
                                    "[A]\rk=1"};
@@ -533,7 +541,7 @@ TEST(PrivateProfileConcurrency, ParallelWritersKeepEachOthersKeys)
             os::Clock::UseManualTime(false); // two real processes wait for each other in real time
             char c;
             (void)!::read(go[0], &c, 1); // all start together when the parent closes the pipe
-            int failed = 0; // refused writes: a busy lock must be waited for, never given up on
+            int failed = 0;              // refused writes: a busy lock must be waited for, never given up on
             for (int k = 0; k < kKeys; ++k) {
                 std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
                 failed += !WritePrivateProfileStringA(w % 2 ? "Odd" : "Even", key.c_str(), "1", file.c_str());
