@@ -3,10 +3,12 @@
 #include "platform/gdi/GdiPrivate.h"
 #include "platform/gdi/QtBridge.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 using namespace gdi::detail;
@@ -98,6 +100,16 @@ GdiIcon* NewIcon(QImage img)
     return i;
 }
 
+struct FileHandle
+{
+    int fd = -1;
+    ~FileHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags)
@@ -106,12 +118,17 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
     if (!name || (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR))
         return nullptr;
     QString path;
+    FileHandle file;
     if (flags & LR_LOADFROMFILE) {
         if (IS_INTRESOURCE(name))
             return nullptr;
-        path = QString::fromUtf8(name);
-        if (!QFile::exists(path))
+        // Qt names files in Unicode, and a folder name with bytes that are no UTF-8 has no such
+        // name: the file is opened by its bytes and read through its descriptor's name.
+        file.fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
             return nullptr;
+        path = QStringLiteral("/proc/self/fd/%1").arg(file.fd);
     } else {
         path = ResourcePath(name, type);
     }
