@@ -66,8 +66,10 @@ Line ReadLine(std::string_view text, std::size_t pos)
     Line line;
     line.begin = pos;
     // CR LF, LF and a lone CR each end a line, as in the Windows profile functions.
-    std::size_t at = text.find_first_of("\r\n", pos);
-    if (at != std::string_view::npos) {
+    std::size_t at = pos;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+        ++at;
+    if (at < text.size()) {
         line.contentEnd = at;
         line.end = (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? at + 2 : at + 1;
     } else {
