@@ -9,12 +9,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +213,24 @@ TEST_F(ConfigFileTest, FolderWithoutWriteRightsShowsTheNotices)
     }
     ::chmod(m_dir.path().c_str(), 0755);
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("Korv_DID1180.cfg")));
+}
+
+// A first start whose file could not be created says so, and leaves no file holding only the
+// "AutoRun" key, even when the writes work again by the time of that key (here a lock held by
+// another writer past the wait, let go during the registration).
+TEST_F(ConfigFileTest, AFailedCreationIsToldOnceAndLeavesNoPartialFile)
+{
+    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    m_hooks.registerAutoRun = [&] {
+        ::flock(folder, LOCK_UN);
+        return 0;
+    };
+    config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, m_options, m_hooks);
+    ::close(folder);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Save configuration of auto run to file fail!"});
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("Korv_DID1180.cfg")));
+    EXPECT_EQ(m_options.bCfgInitialized, 0) << "the next start is a first start again";
 }
 
 TEST_F(ConfigFileTest, TwoCardModelsKeepTheirOwnFiles)
