@@ -119,11 +119,10 @@ bool LockUntil(int fd, int op, std::uint64_t deadline)
     }
 }
 
-// Reads a regular file. One larger than kMaxProfileFileBytes, or one that grows while it is read,
-// is not read whole: `tooLarge` is set and the text left empty.
-bool ReadText(int fd, os::profile::FileText& file, bool& tooLarge)
+// Reads a regular file (its fstat in `st`). One larger than kMaxProfileFileBytes, or one that grows while it
+// is read, is not read whole: `tooLarge` is set and the text left empty.
+bool ReadText(int fd, os::profile::FileText& file, bool& tooLarge, struct stat& st)
 {
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     file = {};
@@ -343,7 +342,7 @@ Step Update(const Place& place, int fd, const Editor& edit, std::uint64_t deadli
     place.LeaveTurnstile();
     os::profile::FileText file;
     bool tooLarge = false;
-    if (!ReadText(fd, file, tooLarge) || tooLarge || ::fstat(fd, &st) != 0)
+    if (!ReadText(fd, file, tooLarge, st) || tooLarge)
         return Step::Failed;
     place.RemoveStaleTemps();
     EditOutcome outcome = edit(file.text);
@@ -425,15 +424,13 @@ ProfileSnapshot::ProfileSnapshot(LPCSTR file)
     Fd fd(::open(file, O_RDONLY | kOpenFlags));
     if (fd.get() < 0)
         return;
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
     // Shared with other readers; waits for a writer rewriting the file in place. A lock that never
     // comes (a hung process) does not stop the read.
     LockUntil(fd.get(), LOCK_SH, Clock::NowMs() + kProfileLockWaitMs);
     profile::FileText text;
     bool tooLarge = false;
-    m_bOpen = ReadText(fd.get(), text, tooLarge);
+    struct stat st;
+    m_bOpen = ReadText(fd.get(), text, tooLarge, st);
     m_strText = std::move(text.text);
 }
 
