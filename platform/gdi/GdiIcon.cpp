@@ -4,9 +4,13 @@
 #include "platform/gdi/QtBridge.h"
 
 #include <QImageReader>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <unordered_map>
 
 using namespace gdi::detail;
@@ -93,7 +97,8 @@ QImage ReadBitmap(const QString& path, int cx, int cy)
 // Icon files are decoded once per start: the panel loads the same few again and again (the minus
 // and plus buttons of every row). A decoded image stands while its file keeps its identity, size
 // and modification time.
-QImage ReadIconFile(const QString& path, const struct stat& st, int cx, int cy, UINT flags)
+QImage ReadIconFile(const std::string& name, const QString& path, const struct stat& st, int cx, int cy,
+                    UINT flags)
 {
     struct Entry
     {
@@ -103,8 +108,10 @@ QImage ReadIconFile(const QString& path, const struct stat& st, int cx, int cy, 
         timespec mtime;
         QImage image;
     };
-    static std::map<std::tuple<QString, int, int, UINT>, Entry> decoded;
-    const auto key = std::make_tuple(path, cx, cy, flags & LR_DEFAULTSIZE);
+    // Keyed by the name the caller gave: the path read from names an open descriptor, whose number
+    // another file may have next time.
+    static std::map<std::tuple<std::string, int, int, UINT>, Entry> decoded;
+    const auto key = std::make_tuple(name, cx, cy, flags & LR_DEFAULTSIZE);
     auto it = decoded.find(key);
     if (it != decoded.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
         it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
@@ -123,6 +130,16 @@ GdiIcon* NewIcon(QImage img)
     return i;
 }
 
+struct FileHandle
+{
+    int fd = -1;
+    ~FileHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags)
@@ -132,11 +149,17 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
         return nullptr;
     QString path;
     struct stat st = {};
+    FileHandle file;
     const bool fromFile = flags & LR_LOADFROMFILE;
     if (fromFile) {
-        if (IS_INTRESOURCE(name) || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+        if (IS_INTRESOURCE(name))
             return nullptr;
-        path = QString::fromUtf8(name);
+        // Qt names files in Unicode, and a folder name with bytes that are no UTF-8 has no such
+        // name: the file is opened by its bytes and read through its descriptor's name.
+        file.fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return nullptr;
+        path = QStringLiteral("/proc/self/fd/%1").arg(file.fd);
     } else {
         path = ResourcePath(name, type);
     }
@@ -144,7 +167,7 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
         QImage img = ReadBitmap(path, cx, cy);
         return img.isNull() ? nullptr : gdi::CreateBitmapFromImage(img);
     }
-    QImage img = fromFile ? ReadIconFile(path, st, cx, cy, flags) : ReadIcon(path, cx, cy, flags);
+    QImage img = fromFile ? ReadIconFile(name, path, st, cx, cy, flags) : ReadIcon(path, cx, cy, flags);
     return img.isNull() ? nullptr : NewIcon(std::move(img));
 }
 

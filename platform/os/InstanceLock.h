@@ -1,5 +1,5 @@
-// The named single-instance marker: an exclusive flock on a lock file named after the mutex in
-// the user's runtime folder, held for the life of the process.
+// The named single-instance marker: a lock file named after the mutex in the user's runtime folder,
+// held for the life of the process.
 #pragma once
 
 #include "platform/os/KernelObject.h"
@@ -7,12 +7,12 @@
 #include <string>
 
 // Creates (opens) the named marker; the handle is never waited on and lives until CloseHandle
-// or the end of the process. Returns nullptr when the lock file cannot be created; then
-// GetLastError() tells why. When another process holds it, a valid handle is returned and
-// GetLastError() is ERROR_ALREADY_EXISTS, as with a Windows named mutex.
+// or the end of the process. Returns nullptr when no lock file can be used; then GetLastError()
+// tells why. When another process holds it, a valid handle is returned and GetLastError() is
+// ERROR_ALREADY_EXISTS, as with a Windows named mutex.
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, const char* name);
 
 namespace os {
-// Folder holding the lock files: $XDG_RUNTIME_DIR, else /tmp.
-std::string LockFolder();
+// Tests: the folder in which the per-user fallback folder "korvax-UID" is made instead of /tmp.
+void OverrideLockFallbackBase(const std::string& base); // empty restores /tmp
 } // namespace os

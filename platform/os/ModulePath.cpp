@@ -8,6 +8,15 @@
 namespace os {
 namespace {
 std::string g_override;
+constexpr char kDeletedMark[] = " (deleted)";
+} // namespace
+
+std::string WithoutDeletedMark(const std::string& path)
+{
+    const std::size_t n = sizeof kDeletedMark - 1;
+    if (path.size() > n && path.compare(path.size() - n, n, kDeletedMark) == 0)
+        return path.substr(0, path.size() - n);
+    return path;
 }
 
 std::string ExecutablePath()
@@ -18,8 +27,8 @@ std::string ExecutablePath()
     ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0)
         return {};
-    buf[n] = '\0';
-    return buf;
+    std::string path(buf, static_cast<std::size_t>(n));
+    return WithoutDeletedMark(path);
 }
 
 void OverrideExecutablePath(const std::string& path)
@@ -29,25 +38,9 @@ void OverrideExecutablePath(const std::string& path)
 
 const char* FindLastSeparator(const char* path)
 {
-    if (!path)
-        return nullptr;
-    const char* last = nullptr;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
-    while (*p) {
-        unsigned len = 1;
-        if (*p >= 0xF0)
-            len = 4;
-        else if (*p >= 0xE0)
-            len = 3;
-        else if (*p >= 0xC0)
-            len = 2;
-        if (len == 1 && *p == static_cast<unsigned char>(kPathSeparator))
-            last = reinterpret_cast<const char*>(p);
-        // Skip the whole character, stopping at a truncated tail.
-        for (unsigned i = 0; i < len && *p; ++i)
-            ++p;
-    }
-    return last;
+    // No byte of a UTF-8 sequence other than '/' itself is 0x2F, so the last '/' byte is always
+    // the last separator, whatever characters the folder names hold.
+    return path ? std::strrchr(path, kPathSeparator) : nullptr;
 }
 
 DWORD CopyPathToBuffer(const std::string& path, char* buffer, DWORD size)

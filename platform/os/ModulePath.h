@@ -1,4 +1,4 @@
-// Where the running executable lives, and the multibyte-aware path cutting its callers use.
+// Where the running executable lives, and the path cutting its callers use.
 #pragma once
 
 #include "platform/os/WinTypes.h"
@@ -7,14 +7,17 @@
 
 namespace os {
 
-// Full path of the running executable (from /proc/self/exe); empty if it cannot be read.
+// Full path of the running executable (from /proc/self/exe, without the " (deleted)" the kernel
+// adds once the file was replaced or removed while it runs); empty if it cannot be read.
 // Tests may override it to run the program's code as if it lived elsewhere.
 std::string ExecutablePath();
 void OverrideExecutablePath(const std::string& path); // empty restores the real one
 
-// The last path separator of a multibyte (UTF-8) string, or nullptr. A lead or continuation byte
-// of a multibyte character is never taken for a separator.
+// The last path separator ('/') of a path, or nullptr.
 const char* FindLastSeparator(const char* path);
+
+// A link target read from /proc without the kernel's " (deleted)" suffix.
+std::string WithoutDeletedMark(const std::string& path);
 
 // Copies a path into a caller's buffer as the Windows path functions do: NUL-terminated, cut to
 // the buffer; the number of characters copied, 0 for an empty path.

@@ -1,15 +1,20 @@
-// Private-profile functions: file access, locking and atomic replacement around ProfileText.
+// Private-profile functions: file access, locking and the durable replacement around ProfileText.
 #include "platform/os/PrivateProfile.h"
 
+#include "platform/os/Clock.h"
 #include "platform/os/ProfileText.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <string>
+#include <functional>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,18 +40,99 @@ private:
     int m_fd = -1;
 };
 
-bool ReadAll(int fd, std::string& out)
+// Non-blocking: a FIFO or device at the name must not hang the caller; it is refused after fstat.
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > os::kMaxProfileFileBytes)
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool Unchanged(const struct stat& a, const struct stat& b)
+{
+    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool PastDeadline(std::uint64_t deadline)
+{
+    return os::Clock::NowMs() >= deadline;
+}
+
+void WakeUp(int) {}
+
+// Sleeps in flock until the lock is had or the deadline passes, when a timer signal to this thread
+// ends the wait. Sleeping in the kernel, not polling, lets a waiter in as soon as the holder lets
+// go, however busy the holder keeps the lock.
+bool LockBlocking(int fd, int op, std::uint64_t deadline)
+{
+    const int sig = SIGRTMIN + 4;
+    struct sigaction wake = {}, old;
+    wake.sa_handler = WakeUp; // no SA_RESTART: the flock returns EINTR
+    sigemptyset(&wake.sa_mask);
+    if (::sigaction(sig, &wake, &old) != 0)
         return false;
-    out.clear();
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
+    sigset_t only, saved;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &saved);
+    struct sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = sig;
+    event._sigev_un._tid = static_cast<pid_t>(::gettid());
+    timer_t timer;
+    bool locked = false;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+        for (std::uint64_t now = os::Clock::NowMs(); now < deadline; now = os::Clock::NowMs()) {
+            struct itimerspec due = {};
+            due.it_value.tv_sec = static_cast<time_t>((deadline - now) / 1000);
+            due.it_value.tv_nsec = static_cast<long>((deadline - now) % 1000 * 1000000);
+            ::timer_settime(timer, 0, &due, nullptr);
+            if (::flock(fd, op) == 0 || errno != EINTR) {
+                locked = true;
+                break;
+            }
+        }
+        ::timer_delete(timer);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    ::sigaction(sig, &old, nullptr);
+    return locked;
+}
+
+// Waits for a lock until the deadline. A file system without flock gets no lock: the replacement
+// is still atomic. With the tests' manual clock the wait passes in manual time.
+bool LockUntil(int fd, int op, std::uint64_t deadline)
+{
     for (;;) {
-        if (got == out.size()) // the file may have grown since fstat
-            out.resize(out.size() + 4096);
-        ssize_t n = ::pread(fd, &out[got], out.size() - got, static_cast<off_t>(got));
+        if (::flock(fd, op | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (!os::Clock::IsManual())
+            return LockBlocking(fd, op, deadline);
+        if (PastDeadline(deadline))
+            return false;
+        os::Sleep(1);
+    }
+}
+
+// Reads a regular file (its fstat in `st`). One larger than kMaxProfileFileBytes, or one that grows while it
+// is read, is not read whole: `tooLarge` is set and the text left empty.
+bool ReadText(int fd, os::profile::FileText& file, bool& tooLarge, struct stat& st)
+{
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    file = {};
+    tooLarge = st.st_size > os::kMaxProfileFileBytes;
+    if (tooLarge)
+        return true;
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) { // one byte more than fstat said, to see a file that grew
+        ssize_t n = ::pread(fd, &bytes[got], bytes.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -54,18 +140,20 @@ bool ReadAll(int fd, std::string& out)
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
-        if (static_cast<long long>(got) > os::kMaxProfileFileBytes)
-            return false;
     }
-    out.resize(got);
+    tooLarge = got > static_cast<std::size_t>(st.st_size);
+    if (tooLarge)
+        return true;
+    bytes.resize(got);
+    file = os::profile::DecodeFile(bytes);
     return true;
 }
 
-bool WriteAll(int fd, const std::string& text)
+bool WriteAll(int fd, const std::string& bytes, off_t at)
 {
     std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -75,93 +163,244 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// Writes go to the file a link points at, so replacing it keeps the link.
-std::string ResolvePath(const char* file)
+// The folder and name of a file, the folder opened for the *at calls and, when readable, for fsync
+// and as the turnstile writers pass one at a time on their way to the file's own lock.
+struct Place
 {
-    struct stat st;
-    if (::lstat(file, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char real[PATH_MAX];
-        if (::realpath(file, real))
-            return real;
+    Fd dir;
+    bool bReadable = false;
+    std::string strName;
+
+    bool Open(const char* file)
+    {
+        const char* slash = std::strrchr(file, '/');
+        std::string folder = !slash ? "." : slash == file ? "/" : std::string(file, slash);
+        strName = slash ? slash + 1 : file;
+        if (strName.empty() || strName == "." || strName == "..")
+            return false;
+        dir.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        bReadable = dir.get() >= 0;
+        if (!bReadable)
+            dir.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return dir.get() >= 0;
     }
-    return file;
+
+    void LeaveTurnstile() const
+    {
+        if (bReadable)
+            ::flock(dir.get(), LOCK_UN);
+    }
+
+    void SyncFolder() const
+    {
+        if (bReadable)
+            ::fsync(dir.get());
+    }
+
+    // ".NAME.XXXXXXXX.tmp", created exclusively (never an existing file or link) in the same folder.
+    int CreateTemp(mode_t mode, std::string& temp) const
+    {
+        static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            unsigned char random[kTempRandomChars];
+            if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+                return -1;
+            temp = "." + strName + ".";
+            for (unsigned char r : random)
+                temp += kChars[r % (sizeof kChars - 1)];
+            temp += ".tmp";
+            int fd = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
+    // Temporary files of writers killed before their rename. Called with the lock held, when no
+    // other writer of this file is between creating its temporary file and renaming it; a writer
+    // creating the file in the same moment sees its file gone and starts again.
+    void RemoveStaleTemps() const
+    {
+        if (!bReadable)
+            return;
+        int copy = ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* d = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (!d) {
+            if (copy >= 0)
+                ::close(copy);
+            return;
+        }
+        const std::string prefix = "." + strName + ".";
+        const std::size_t length = prefix.size() + kTempRandomChars + 4;
+        while (const dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() == length && n.compare(0, prefix.size(), prefix) == 0 &&
+                n.compare(n.size() - 4, 4, ".tmp") == 0)
+                ::unlinkat(dir.get(), n.c_str(), 0);
+        }
+        ::closedir(d);
+    }
+
+    static constexpr std::size_t kTempRandomChars = 8;
+};
+
+struct EditOutcome
+{
+    bool bChanged = false;
+    bool bAllStored = true;
+};
+using Editor = std::function<EditOutcome(std::string& text)>;
+
+enum class Step
+{
+    Done,
+    Failed,
+    Again, // the file changed under us: read it again
+};
+
+// Writes the bytes to a new temporary file with the mode (and, for root, the owner) of `like`, and
+// flushes it. Returns 0, or -1 with errno when the file could not be created, 1 when not written.
+int WriteTemp(const Place& place, const std::string& bytes, const struct stat* like, std::string& temp)
+{
+    Fd fd(place.CreateTemp(like ? 0600 : 0666, temp));
+    if (fd.get() < 0)
+        return -1;
+    bool ok = WriteAll(fd.get(), bytes, 0);
+    if (ok && like) {
+        ok = ::fchmod(fd.get(), like->st_mode & 07777) == 0;
+        if (ok && (like->st_uid != ::geteuid() || like->st_gid != ::getegid()))
+            (void)!::fchown(fd.get(), like->st_uid, like->st_gid); // only root can; others keep theirs
+    }
+    if (ok && ::fsync(fd.get()) == 0)
+        return 0;
+    ::unlinkat(place.dir.get(), temp.c_str(), 0);
+    return 1;
 }
 
-// The file opened and exclusively locked for one read-modify-write. The lock belongs to the open
-// inode, and a writer that got in first may have renamed a new file over the path in the meantime:
-// the path is re-checked after locking and the open is repeated until it names the locked inode.
-class LockedFile
+// No file (or a symbolic link) at the name: the new file is published only if nothing else has
+// appeared there meanwhile, so a concurrent creator's keys are never overwritten.
+Step Create(const Place& place, const Editor& edit, bool replaceLink)
 {
-public:
-    explicit LockedFile(const std::string& path) : m_path(path)
-    {
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            m_created = fd >= 0;
-            if (fd < 0 && errno == EEXIST)
-                fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd < 0)
-                return;
-            m_fd.Reset(fd);
-            int rc;
-            do
-                rc = ::flock(fd, LOCK_EX);
-            while (rc != 0 && errno == EINTR);
-            // A file system without flock still gets the atomic replacement, just not the lock.
-            struct stat held, now;
-            if (::fstat(fd, &held) != 0)
-                break;
-            if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
-                m_stat = held;
-                m_ok = true;
-                return;
-            }
-            m_fd.Reset();
+    os::profile::FileText file;
+    EditOutcome outcome = edit(file.text);
+    if (!outcome.bChanged)
+        return outcome.bAllStored ? Step::Done : Step::Failed;
+    std::string temp;
+    if (WriteTemp(place, os::profile::EncodeFile(file), nullptr, temp) != 0)
+        return Step::Failed;
+    const int d = place.dir.get();
+    int rc;
+    if (replaceLink) {
+        struct stat st;
+        rc = ::fstatat(d, place.strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                 ? ::renameat(d, temp.c_str(), d, place.strName.c_str())
+                 : (errno = EEXIST, -1);
+    } else {
+        rc = ::renameat2(d, temp.c_str(), d, place.strName.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
+            rc = ::linkat(d, temp.c_str(), d, place.strName.c_str(), 0);
+            if (rc == 0)
+                ::unlinkat(d, temp.c_str(), 0);
         }
-        m_fd.Reset();
     }
-
-    bool ok() const { return m_ok; }
-    bool Read(std::string& text) const { return ReadAll(m_fd.get(), text); }
-
-    // Writes the new text to a temporary file beside the old one, with the old one's mode and owner,
-    // and renames it over the old one while the lock is still held.
-    bool Replace(const std::string& text) const
-    {
-        std::size_t slash = m_path.rfind('/');
-        std::string dir = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
-        std::string base = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
-        // One fixed name is enough: only the lock holder ever uses it, and a leftover from a
-        // killed writer is simply truncated.
-        std::string temp = dir + "." + base + ".tmp";
-        Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.get() < 0)
-            return false;
-        bool ok = WriteAll(out.get(), text);
-        ok = ok && ::fchmod(out.get(), m_stat.st_mode & 07777) == 0;
-        if (ok && (m_stat.st_uid != ::geteuid() || m_stat.st_gid != ::getegid()))
-            (void)!::fchown(out.get(), m_stat.st_uid, m_stat.st_gid); // only root can; others keep theirs
-        out.Reset();
-        ok = ok && ::rename(temp.c_str(), m_path.c_str()) == 0;
-        if (!ok)
-            ::unlink(temp.c_str());
-        return ok;
+    if (rc != 0) {
+        const int err = errno;
+        ::unlinkat(d, temp.c_str(), 0);
+        return err == EEXIST || err == ENOENT ? Step::Again : Step::Failed;
     }
+    place.SyncFolder();
+    return outcome.bAllStored ? Step::Done : Step::Failed;
+}
 
-    // Takes back an empty file this write created but did not use.
-    void DiscardIfCreated()
-    {
-        if (m_created && m_ok && m_stat.st_size == 0)
-            ::unlink(m_path.c_str());
+// Rewrites the locked file in place, for a folder the user cannot write. Never through a second
+// name of the same file.
+bool RewriteInPlace(int fd, const struct stat& st, const std::string& bytes)
+{
+    if (st.st_nlink != 1)
+        return false;
+    return WriteAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+// The file exists: lock it, make sure the name still holds it, edit, and publish.
+Step Update(const Place& place, int fd, const Editor& edit, std::uint64_t deadline)
+{
+    const int d = place.dir.get();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > os::kMaxProfileFileBytes)
+        return Step::Failed;
+    // Read-only as Windows understands it: no write bit at all, whoever runs the program.
+    if ((st.st_mode & 0222) == 0)
+        return Step::Failed;
+    if (!LockUntil(fd, LOCK_EX, deadline))
+        return Step::Failed;
+    // The writer we waited for may have renamed a new file over the one we locked.
+    struct stat named;
+    if (::fstatat(d, place.strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st))
+        return Step::Again;
+    place.LeaveTurnstile();
+    os::profile::FileText file;
+    bool tooLarge = false;
+    if (!ReadText(fd, file, tooLarge, st) || tooLarge)
+        return Step::Failed;
+    place.RemoveStaleTemps();
+    EditOutcome outcome = edit(file.text);
+    if (!outcome.bChanged)
+        return outcome.bAllStored ? Step::Done : Step::Failed;
+    const std::string bytes = os::profile::EncodeFile(file);
+
+    std::string temp;
+    int rc = WriteTemp(place, bytes, &st, temp);
+    if (rc < 0 && (errno == EACCES || errno == EPERM))
+        return RewriteInPlace(fd, st, bytes) && outcome.bAllStored ? Step::Done : Step::Failed;
+    if (rc != 0)
+        return Step::Failed;
+    // A process that does not lock may have replaced or rewritten the file since it was read:
+    // read it again rather than lose its change.
+    if (::fstatat(d, place.strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !Unchanged(named, st)) {
+        ::unlinkat(d, temp.c_str(), 0);
+        return Step::Again;
     }
+    if (::renameat(d, temp.c_str(), d, place.strName.c_str()) != 0) {
+        ::unlinkat(d, temp.c_str(), 0);
+        return Step::Failed;
+    }
+    place.SyncFolder();
+    return outcome.bAllStored ? Step::Done : Step::Failed;
+}
 
-private:
-    std::string m_path;
-    Fd m_fd;
-    struct stat m_stat = {};
-    bool m_ok = false;
-    bool m_created = false;
-};
+BOOL ReadModifyWrite(const char* file, const Editor& edit)
+{
+    Place place;
+    if (!file || !place.Open(file))
+        return FALSE;
+    const std::uint64_t deadline = os::Clock::NowMs() + os::kProfileLockWaitMs;
+    // The lock of the file is the lock of the read-modify-write, but a writer that replaced the file
+    // would find the new one unlocked before a waiter on the old one has seen it is stale: one busy
+    // writer would shut the others out. Writers therefore take the folder's lock first and let it go
+    // only once they hold the file's, so the next writer is the one that waited. A file that does
+    // not exist yet is created under the folder's lock alone.
+    if (place.bReadable && !LockUntil(place.dir.get(), LOCK_EX, deadline))
+        return FALSE;
+    for (;;) {
+        Step step;
+        Fd fd(::openat(place.dir.get(), place.strName.c_str(), O_RDWR | kOpenFlags));
+        if (fd.get() >= 0) {
+            step = Update(place, fd.get(), edit, deadline);
+        } else if (errno == ENOENT) {
+            step = Create(place, edit, false);
+        } else if (errno == ELOOP) {
+            step = Create(place, edit, true);
+        } else {
+            return FALSE; // a read-only file, a folder, a socket, no rights
+        }
+        if (step != Step::Again)
+            return step == Step::Done ? TRUE : FALSE;
+        if (PastDeadline(deadline))
+            return FALSE;
+    }
+}
 
 DWORD CopyOut(const char* s, std::size_t n, LPSTR out, DWORD size)
 {
@@ -176,92 +415,89 @@ DWORD CopyOut(const char* s, std::size_t n, LPSTR out, DWORD size)
 
 } // namespace
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR file)
+namespace os {
+
+ProfileSnapshot::ProfileSnapshot(LPCSTR file)
+{
+    if (!file)
+        return;
+    Fd fd(::open(file, O_RDONLY | kOpenFlags));
+    if (fd.get() < 0)
+        return;
+    // Shared with other readers; waits for a writer rewriting the file in place. A lock that never
+    // comes (a hung process) does not stop the read.
+    LockUntil(fd.get(), LOCK_SH, Clock::NowMs() + kProfileLockWaitMs);
+    profile::FileText text;
+    bool tooLarge = false;
+    struct stat st;
+    m_bOpen = ReadText(fd.get(), text, tooLarge, st);
+    m_strText = std::move(text.text);
+}
+
+DWORD ProfileSnapshot::GetString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) const
 {
     if (!section || !key)
         return CopyOut("", 0, out, size);
-    if (file) {
-        Fd fd(::open(file, O_RDONLY | O_CLOEXEC));
-        std::string text, value;
-        if (fd.get() >= 0 && ReadAll(fd.get(), text) && os::profile::FindValue(text, section, key, &value))
-            return CopyOut(value.data(), value.size(), out, size);
-    }
+    std::string value;
+    if (m_bOpen && profile::FindValue(m_strText, section, key, &value))
+        return CopyOut(value.data(), value.size(), out, size);
     std::size_t n = def ? std::strlen(def) : 0;
     while (n > 0 && (def[n - 1] == ' ' || def[n - 1] == '\t'))
         --n;
     return CopyOut(def ? def : "", n, out, size);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
+void ProfileBatch::Set(LPCSTR section, LPCSTR key, LPCSTR value)
 {
-    if (!section || !file || !*file)
-        return FALSE;
-    LockedFile locked(ResolvePath(file));
-    std::string text;
-    if (!locked.ok() || !locked.Read(text))
-        return FALSE;
-    switch (os::profile::Edit(text, section, key, value)) {
-    case os::profile::EditResult::Unchanged:
-        locked.DiscardIfCreated();
-        return TRUE;
-    case os::profile::EditResult::Refused:
-        locked.DiscardIfCreated();
-        return FALSE;
-    case os::profile::EditResult::Changed:
-        break;
-    }
-    return locked.Replace(text) ? TRUE : FALSE;
+    m_ops.push_back({false, key != nullptr, value != nullptr, section ? section : "", key ? key : "",
+                     value ? value : ""});
 }
 
-namespace os {
-
-BOOL WritePrivateProfileEntries(LPCSTR section, const ProfileEntry* entries, int count, bool appendBreak,
-                                LPCSTR file)
+void ProfileBatch::AppendLineBreak()
 {
-    if (!section || !file || !*file || count < 0 || (count > 0 && !entries))
-        return FALSE;
-    LockedFile locked(ResolvePath(file));
-    std::string text;
-    if (!locked.ok() || !locked.Read(text))
-        return FALSE;
-    bool allStored = true, changed = false;
-    for (int i = 0; i < count; ++i) {
-        if (!entries[i].key) { // deleting a section is not a key write
-            allStored = false;
-            continue;
-        }
-        switch (profile::Edit(text, section, entries[i].key, entries[i].value)) {
-        case profile::EditResult::Changed:
-            changed = true;
-            break;
-        case profile::EditResult::Refused:
-            allStored = false;
-            break;
-        case profile::EditResult::Unchanged:
-            break;
-        }
-    }
-    if (appendBreak) {
-        text += profile::LineBreakOf(text);
-        changed = true;
-    }
-    if (!changed) {
-        locked.DiscardIfCreated();
-        return allStored ? TRUE : FALSE;
-    }
-    return locked.Replace(text) && allStored ? TRUE : FALSE;
+    m_ops.push_back({true, false, false, {}, {}, {}});
 }
 
-BOOL AppendPrivateProfileLineBreak(LPCSTR file)
+BOOL ProfileBatch::Commit(LPCSTR file) const
 {
     if (!file || !*file)
         return FALSE;
-    LockedFile locked(ResolvePath(file));
-    std::string text;
-    if (!locked.ok() || !locked.Read(text))
-        return FALSE;
-    text += profile::LineBreakOf(text);
-    return locked.Replace(text) ? TRUE : FALSE;
+    return ReadModifyWrite(file, [this](std::string& text) {
+        EditOutcome outcome;
+        for (const Op& op : m_ops) {
+            if (op.bLineBreak) {
+                text += profile::LineBreakOf(text);
+                outcome.bChanged = true;
+                continue;
+            }
+            switch (profile::Edit(text, op.strSection.c_str(), op.bHasKey ? op.strKey.c_str() : nullptr,
+                                  op.bHasValue ? op.strValue.c_str() : nullptr)) {
+            case profile::EditResult::Changed:
+                outcome.bChanged = true;
+                break;
+            case profile::EditResult::Refused:
+                outcome.bAllStored = false;
+                break;
+            case profile::EditResult::Unchanged:
+                break;
+            }
+        }
+        return outcome;
+    });
 }
 
 } // namespace os
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size, LPCSTR file)
+{
+    return os::ProfileSnapshot(file).GetString(section, key, def, out, size);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
+{
+    if (!section)
+        return FALSE;
+    os::ProfileBatch batch;
+    batch.Set(section, key, value);
+    return batch.Commit(file);
+}

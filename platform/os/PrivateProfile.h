@@ -1,10 +1,16 @@
-// The Windows private-profile functions on plain INI files. Reads take a snapshot of the file;
-// writes hold an advisory lock on it for the whole read-modify-write and replace it atomically
-// (a temporary file beside it, renamed over it), so a killed writer leaves the old or the new
-// file and two processes writing one file keep each other's keys.
+// The Windows private-profile functions on plain INI files. A read takes one snapshot of the file; a
+// write is one read-modify-write under a lock on the file, published by renaming a flushed
+// temporary file over it (in place when only the file, not its folder, is writable), so a killed
+// writer or a power loss leaves the old or the new file and two processes keep each other's keys.
+// Only regular files are used: a FIFO, device, socket, folder or symbolic link at the name is never
+// opened as the file (a link is replaced by a write, never written through), and nothing blocks.
 #pragma once
 
 #include "platform/os/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // Copies the value of `key` in `section` of `file` into `out` (at most size - 1 bytes, always
 // NUL-terminated) or, when the key or the file is missing, `def` without its trailing blanks.
@@ -14,28 +20,55 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out
 
 // Sets `key` of `section` to `value`, creating the file, section or key as needed; a null value
 // deletes the key, a null key the whole section. Returns FALSE when nothing could be written
-// (no rights, or a name or value that cannot be stored on one line).
+// (no rights, a file that is not a regular one or is too large, the lock not had within
+// kProfileLockWaitMs, or a name or value that cannot be stored on one line).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 
 namespace os {
 
-// Several keys of one section written as one read-modify-write: the same text as writing them one by
-// one with WritePrivateProfileStringA in this order (and then appending a line break when asked),
-// but the file is replaced once, so a killed writer leaves all of them or none. Returns FALSE when
-// any key could not be stored (the others still are) or the file could not be written.
-struct ProfileEntry
+// Files larger than this (a real one is under 1 KB) read as if every key were missing, without
+// being read whole, and are never rewritten.
+constexpr long long kMaxProfileFileBytes = 1024 * 1024;
+// How long a write waits for another writer's lock before it fails.
+constexpr std::uint64_t kProfileLockWaitMs = 3000;
+
+// One read of a file for several lookups: every GetString sees the same version of the file.
+class ProfileSnapshot
 {
-    LPCSTR key;
-    LPCSTR value;
+public:
+    explicit ProfileSnapshot(LPCSTR file);
+    // False when the file cannot be opened: missing, not a regular file, or no rights.
+    bool IsOpen() const { return m_bOpen; }
+    // As GetPrivateProfileStringA on the file as it was read.
+    DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) const;
+
+private:
+    bool m_bOpen = false;
+    std::string m_strText;
 };
-BOOL WritePrivateProfileEntries(LPCSTR section, const ProfileEntry* entries, int count, bool appendBreak,
-                                LPCSTR file);
 
-// Appends one line break (the file's own kind) at the end of the file, under the same lock and
-// atomic replacement as the profile writes. Creates the file when it is missing.
-BOOL AppendPrivateProfileLineBreak(LPCSTR file);
+// Several profile writes applied as one read-modify-write: the same text as making them one by one,
+// in order, but the file is replaced once, so a killed writer leaves all of them or none.
+class ProfileBatch
+{
+public:
+    // As WritePrivateProfileStringA.
+    void Set(LPCSTR section, LPCSTR key, LPCSTR value);
+    // One line break (the file's own kind) at the end of the text as it stands at this point.
+    void AppendLineBreak();
+    bool IsEmpty() const { return m_ops.empty(); }
+    // Returns FALSE when the file could not be written, or when any write could not be stored (the
+    // others still are).
+    BOOL Commit(LPCSTR file) const;
 
-// Files larger than this are treated as unreadable: reads give the defaults, writes fail.
-constexpr long long kMaxProfileFileBytes = 512LL * 1024 * 1024;
+private:
+    struct Op
+    {
+        bool bLineBreak;
+        bool bHasKey, bHasValue;
+        std::string strSection, strKey, strValue;
+    };
+    std::vector<Op> m_ops;
+};
 
 } // namespace os

@@ -36,7 +36,7 @@ DWORD GetModuleFileNameExA(HANDLE process, void*, char* buffer, DWORD size)
         char buf[PATH_MAX + 1];
         ssize_t n = ::readlink(("/proc/" + std::to_string(p->pid) + "/exe").c_str(), buf, PATH_MAX);
         if (n > 0)
-            path.assign(buf, static_cast<std::size_t>(n));
+            path = os::WithoutDeletedMark(std::string(buf, static_cast<std::size_t>(n)));
     }
     return os::CopyPathToBuffer(path, buffer, size);
 }

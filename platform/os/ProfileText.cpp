@@ -3,7 +3,6 @@
 #include "platform/os/ProfileText.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace os::profile {
 namespace {
@@ -66,11 +65,13 @@ Line ReadLine(std::string_view text, std::size_t pos)
 {
     Line line;
     line.begin = pos;
-    const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
-    if (nl) {
-        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
-        line.end = at + 1;
-        line.contentEnd = (at > pos && text[at - 1] == '\r') ? at - 1 : at;
+    // CR LF, LF and a lone CR each end a line, as in the Windows profile functions.
+    std::size_t at = pos;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+        ++at;
+    if (at < text.size()) {
+        line.contentEnd = at;
+        line.end = (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? at + 2 : at + 1;
     } else {
         line.end = line.contentEnd = text.size();
     }
@@ -175,10 +176,10 @@ bool StorableKey(std::string_view k)
 
 std::string_view LineBreakOf(std::string_view text)
 {
-    std::size_t nl = text.find('\n');
-    if (nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r')
-        return "\r\n";
-    return "\n";
+    std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos || text[at] == '\n')
+        return "\n";
+    return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
 bool FindValue(std::string_view text, std::string_view section, std::string_view key, std::string* value)
@@ -240,7 +241,7 @@ EditResult Edit(std::string& text, const char* section, const char* key, const c
     }
 
     std::string block;
-    if (!text.empty() && text.back() != '\n')
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
         block += eol;
     block += "[";
     block += section;
@@ -249,6 +250,117 @@ EditResult Edit(std::string& text, const char* section, const char* key, const c
     block += line;
     text += block;
     return EditResult::Changed;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendUnit(std::string& out, unsigned unit, bool bigEndian)
+{
+    char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+}
+
+bool IsCont(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+} // namespace
+
+FileText DecodeFile(std::string_view bytes)
+{
+    FileText file;
+    const bool le = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    const bool be = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+    if (!le && !be) {
+        file.text.assign(bytes);
+        return file;
+    }
+    file.encoding = le ? Encoding::Utf16Le : Encoding::Utf16Be;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = (bytes.size() - 2) / 2;
+    auto unitAt = [&](std::size_t i) {
+        const unsigned char a = p[2 + 2 * i], b = p[3 + 2 * i];
+        return le ? static_cast<unsigned>(a | b << 8) : static_cast<unsigned>(a << 8 | b);
+    };
+    file.text.reserve(units * 3 / 2);
+    for (std::size_t i = 0; i < units; ++i) {
+        unsigned u = unitAt(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+            unsigned low = unitAt(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(file.text, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        // A lone surrogate keeps its own three-byte form, so the file is rewritten byte for byte.
+        AppendUtf8(file.text, u);
+    }
+    if ((bytes.size() - 2) % 2)
+        file.oddByte.assign(1, bytes.back());
+    return file;
+}
+
+std::string EncodeFile(const FileText& file)
+{
+    if (file.encoding == Encoding::Bytes)
+        return file.text;
+    const bool be = file.encoding == Encoding::Utf16Be;
+    std::string out;
+    out.reserve(2 + file.text.size() * 2 + file.oddByte.size());
+    AppendUnit(out, 0xFEFF, be);
+    const auto* p = reinterpret_cast<const unsigned char*>(file.text.data());
+    const std::size_t n = file.text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            AppendUnit(out, c, be);
+            i += 1;
+        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < n && IsCont(p[i + 1])) {
+            AppendUnit(out, (c & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu), be);
+            i += 2;
+        } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n && IsCont(p[i + 1]) && IsCont(p[i + 2])) {
+            AppendUnit(out, (c & 0x0Fu) << 12 | (p[i + 1] & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu), be);
+            i += 3;
+        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n && IsCont(p[i + 1]) && IsCont(p[i + 2]) &&
+                   IsCont(p[i + 3])) {
+            unsigned cp =
+                (c & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF) {
+                AppendUnit(out, 0xFFFD, be);
+            } else {
+                AppendUnit(out, 0xD800 + ((cp - 0x10000) >> 10), be);
+                AppendUnit(out, 0xDC00 + ((cp - 0x10000) & 0x3FF), be);
+            }
+            i += 4;
+        } else {
+            AppendUnit(out, 0xFFFD, be); // a byte that is no UTF-8 has no UTF-16 form
+            i += 1;
+        }
+    }
+    out += file.oddByte;
+    return out;
 }
 
 } // namespace os::profile

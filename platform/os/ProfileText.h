@@ -26,7 +26,26 @@ enum class EditResult
 // text's own line break.
 EditResult Edit(std::string& text, const char* section, const char* key, const char* value);
 
-// The line break the text uses: "\r\n" when its first line ends that way, else "\n".
+// The line break the text uses: that of its first line ("\r\n", "\r" or "\n"); "\n" for a text
+// without one.
 std::string_view LineBreakOf(std::string_view text);
+
+// A file's bytes as profile text. A file starting with a UTF-16 byte-order mark is read as UTF-16
+// (text in UTF-8, a lone surrogate in its three-byte form, an odd last byte kept aside) and
+// written back in it, so EncodeFile(DecodeFile(bytes)) == bytes; any other file is its bytes.
+enum class Encoding
+{
+    Bytes,
+    Utf16Le,
+    Utf16Be,
+};
+struct FileText
+{
+    Encoding encoding = Encoding::Bytes;
+    std::string text;
+    std::string oddByte;
+};
+FileText DecodeFile(std::string_view bytes);
+std::string EncodeFile(const FileText& file);
 
 } // namespace os::profile

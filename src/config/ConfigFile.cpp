@@ -47,8 +47,9 @@ void InitConfig(bool offsetFamily, const char* cfgFile, WORD deviceId, StartupOp
     options.bAutoOverClock = 0;
     options.bStartupMinimize = 0;
     options.bCfgInitialized = 0;
-    // Each write result is ignored but the last: the file may be unwritable, and the user is told
-    // once, about the key that matters for the next start.
+    // The whole file in one read-modify-write: the keys and line breaks of one write each, in their
+    // order, but a killed or failing start leaves the old file or the new one, never a part of it.
+    ini.BeginBatch();
     ini.WriteKey(PrepareKey(ini, kSectionKorv, "GPUDID", deviceId), 16, false);
     ini.WriteKey(PrepareKey(ini, kSectionKorv, "Initialized", 1), 10, false);
     ini.WriteKey(PrepareKey(ini, kSectionKorv, "Synchronize", 1), 10, false);
@@ -67,13 +68,17 @@ void InitConfig(bool offsetFamily, const char* cfgFile, WORD deviceId, StartupOp
         else // the clock family's last profile gets no line break after it
             ini.WriteClockSection(rec, i != count - 1);
     }
+    const bool created = ini.CommitBatch() == 0;
 
     int registered = hooks.registerAutoRun ? hooks.registerAutoRun() : 1;
     if (registered != 0 && hooks.showMessage)
         hooks.showMessage(kMsgAutoRunFail);
-    if (ini.WriteKey(PrepareKey(ini, kSectionWindowsStartup, "AutoRun", registered == 0 ? 1 : 0), 10,
-                     false) != 0 &&
-        hooks.showMessage)
+    // A file that could not be created gets no lone "AutoRun" key either: the user is told once that
+    // the configuration was not saved, and the next start is a first start again.
+    const bool saved =
+        created && ini.WriteKey(PrepareKey(ini, kSectionWindowsStartup, "AutoRun", registered == 0 ? 1 : 0),
+                                10, false) == 0;
+    if (!saved && hooks.showMessage)
         hooks.showMessage(kMsgSaveAutoRunFail);
 }
 
@@ -125,9 +130,10 @@ void InitConfigClock(const char* cfgFile, WORD deviceId, StartupOptions& options
     InitConfig(false, cfgFile, deviceId, options, hooks);
 }
 
-void SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows)
+int SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows)
 {
     IniFile ini(cfgFile);
+    ini.BeginBatch();
     IniSection rec = OffsetSectionRecord(kSectionDefault);
     rec.nValue[kSlotCoreOffset] = rows.nRow1;
     rec.nValue[kSlotMemOffset] = rows.nRow2;
@@ -138,11 +144,13 @@ void SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows)
     ini.WriteOffsetSection(rec, true);
     Copy(rec.szSection, kSectionStartOC);
     ini.WriteOffsetSection(rec, false);
+    return ini.CommitBatch();
 }
 
-void SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows)
+int SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows)
 {
     IniFile ini(cfgFile);
+    ini.BeginBatch();
     IniSection rec = ClockSectionRecord(kSectionDefault);
     rec.nValue[kSlotEngineClock] = rows.nRow1;
     rec.nValue[kSlotShaderClock] = rows.nRow2;
@@ -154,6 +162,7 @@ void SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows)
     ini.WriteClockSection(rec, true);
     Copy(rec.szSection, kSectionStartOC);
     ini.WriteClockSection(rec, false);
+    return ini.CommitBatch();
 }
 
 } // namespace config

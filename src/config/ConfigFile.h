@@ -51,7 +51,8 @@ struct StartupHooks
 
 // Loads section "Korv" when the file was initialised ("Initialized" = 1); otherwise writes the
 // whole file afresh with the family's value sections, registers the program to start with the
-// session and stores the outcome in "AutoRun".
+// session and stores the outcome in "AutoRun". When the file could not be created or the "AutoRun"
+// write failed, the user is told once ("Save configuration of auto run to file fail!").
 void InitConfigOffset(const char* cfgFile, WORD deviceId, StartupOptions& options, const StartupHooks& hooks);
 void InitConfigClock(const char* cfgFile, WORD deviceId, StartupOptions& options, const StartupHooks& hooks);
 
@@ -62,7 +63,8 @@ struct DefaultRows
     int bFanAuto = 1;
 };
 
-void SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows);
-void SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows);
+// Both sections in one read-modify-write; 0, or 1 when the file could not be written.
+int SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows);
+int SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows);
 
 } // namespace config

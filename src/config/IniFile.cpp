@@ -3,7 +3,6 @@
 
 #include "platform/os/ConfigLocation.h"
 #include "platform/os/ModulePath.h"
-#include "platform/os/PrivateProfile.h"
 
 #include <climits>
 #include <cstdio>
@@ -23,25 +22,6 @@ constexpr char kKeyDefault[] = "99";
 void Terminate(char (&text)[kIniTextSize])
 {
     text[kIniTextSize - 1] = '\0';
-}
-
-// "a+" as the C runtime knows it: creates a missing file, never truncates one.
-bool CanWrite(const char* path)
-{
-    std::FILE* f = std::fopen(path, "a+");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
-bool CanRead(const char* path)
-{
-    std::FILE* f = std::fopen(path, "r");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
 }
 
 } // namespace
@@ -89,36 +69,63 @@ bool IniFile::GetFullPath(char (&path)[256]) const
     return len > 0 && static_cast<std::size_t>(len) < sizeof path;
 }
 
+int IniFile::Write(const os::ProfileBatch& batch)
+{
+    char path[256];
+    if (!GetFullPath(path))
+        return 1;
+    return batch.Commit(path) ? 0 : 1;
+}
+
+void IniFile::BeginBatch()
+{
+    m_pBatch = std::make_unique<os::ProfileBatch>();
+}
+
+int IniFile::CommitBatch()
+{
+    if (!m_pBatch)
+        return 0;
+    std::unique_ptr<os::ProfileBatch> batch = std::move(m_pBatch);
+    return batch->IsEmpty() ? 0 : Write(*batch);
+}
+
 int IniFile::WriteSlots(IniSection& rec, const int* slots, int count, bool appendBreak)
 {
     char path[256];
-    if (!GetFullPath(path) || !CanWrite(path))
+    if (!GetFullPath(path))
         return 1;
     Terminate(rec.szSection);
-    os::ProfileEntry entries[kIniSlots];
+    // One read-modify-write for the whole section and its line break: the same text as one profile
+    // write per key, but a killed writer leaves all of the section or none of it, and the line break
+    // lands at the end of exactly the file these keys produced.
+    os::ProfileBatch own;
+    os::ProfileBatch& batch = m_pBatch ? *m_pBatch : own;
     for (int i = 0; i < count; ++i) {
         int s = slots[i];
         Terminate(rec.szKey[s]);
         std::snprintf(rec.szValue[s], kIniTextSize, "%d", rec.nValue[s]);
-        entries[i] = {rec.szKey[s], rec.szValue[s]};
+        batch.Set(rec.szSection, rec.szKey[s], rec.szValue[s]);
     }
-    // One read-modify-write for the whole section and its line break: the same text as one profile
-    // write per key, but a killed writer leaves all of the section or none of it, and the line break
-    // lands at the end of exactly the file these keys produced.
-    return os::WritePrivateProfileEntries(rec.szSection, entries, count, appendBreak, path) ? 0 : 1;
+    if (appendBreak)
+        batch.AppendLineBreak();
+    return m_pBatch ? 0 : Write(own);
 }
 
 int IniFile::ReadSlots(IniSection& rec, const int* slots, int count)
 {
     char path[256];
-    if (!GetFullPath(path) || !CanRead(path))
+    if (!GetFullPath(path))
+        return 1;
+    // Every slot from the same version of the file.
+    os::ProfileSnapshot file(path);
+    if (!file.IsOpen())
         return 1;
     Terminate(rec.szSection);
     for (int i = 0; i < count; ++i) {
         int s = slots[i];
         Terminate(rec.szKey[s]);
-        GetPrivateProfileStringA(rec.szSection, rec.szKey[s], kSectionDefault, rec.szValue[s], kIniTextSize,
-                                 path);
+        file.GetString(rec.szSection, rec.szKey[s], kSectionDefault, rec.szValue[s], kIniTextSize);
         rec.nValue[s] = IniTextToInt(rec.szValue[s]);
     }
     return 0;
@@ -147,7 +154,7 @@ int IniFile::ReadOffsetSection(IniSection& rec)
 int IniFile::WriteKey(IniKey rec, int radix, bool appendBreak)
 {
     char path[256];
-    if (!GetFullPath(path) || !CanWrite(path))
+    if (!GetFullPath(path))
         return 1;
     Terminate(rec.szSection);
     Terminate(rec.szKey);
@@ -156,18 +163,25 @@ int IniFile::WriteKey(IniKey rec, int radix, bool appendBreak)
         std::snprintf(rec.szValue, kIniTextSize, "%04X", static_cast<unsigned>(rec.nValue));
     else if (radix == 10)
         std::snprintf(rec.szValue, kIniTextSize, "%d", rec.nValue);
-    const os::ProfileEntry entry = {rec.szKey, rec.szValue};
-    return os::WritePrivateProfileEntries(rec.szSection, &entry, 1, appendBreak, path) ? 0 : 1;
+    os::ProfileBatch own;
+    os::ProfileBatch& batch = m_pBatch ? *m_pBatch : own;
+    batch.Set(rec.szSection, rec.szKey, rec.szValue);
+    if (appendBreak)
+        batch.AppendLineBreak();
+    return m_pBatch ? 0 : Write(own);
 }
 
 int IniFile::ReadKey(IniKey& rec)
 {
     char path[256];
-    if (!GetFullPath(path) || !CanRead(path))
+    if (!GetFullPath(path))
+        return 1;
+    os::ProfileSnapshot file(path);
+    if (!file.IsOpen())
         return 1;
     Terminate(rec.szSection);
     Terminate(rec.szKey);
-    GetPrivateProfileStringA(rec.szSection, rec.szKey, kKeyDefault, rec.szValue, kIniTextSize, path);
+    file.GetString(rec.szSection, rec.szKey, kKeyDefault, rec.szValue, kIniTextSize);
     rec.nValue = IniTextToInt(rec.szValue);
     return 0;
 }

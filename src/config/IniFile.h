@@ -4,7 +4,9 @@
 
 #include "config/IniKey.h"
 #include "config/IniSection.h"
+#include "platform/os/PrivateProfile.h"
 
+#include <memory>
 #include <string>
 
 class IniFile
@@ -29,6 +31,12 @@ public:
     // A missing key reads as "99".
     int ReadKey(IniKey& rec);
 
+    // Between these two, writes are collected (and return 0) instead of made; CommitBatch makes them
+    // as one read-modify-write, the same text as making them one by one, and returns 0, or 1 when
+    // the file could not be written or any write could not be stored.
+    void BeginBatch();
+    int CommitBatch();
+
     IniSection m_section; // scratch records for the callers
     IniKey m_key;
     std::string m_strFileName;
@@ -39,6 +47,9 @@ private:
     bool GetFullPath(char (&path)[256]) const;
     int WriteSlots(IniSection& rec, const int* slots, int count, bool appendBreak);
     int ReadSlots(IniSection& rec, const int* slots, int count);
+    int Write(const os::ProfileBatch& batch);
+
+    std::unique_ptr<os::ProfileBatch> m_pBatch;
 };
 
 // The C runtime's atoi on a value text, except that a number out of range stops at INT_MAX or

@@ -186,7 +186,8 @@ int GpuControl::GetPstateClocks(GpuPerfInfo* info, int gpu, unsigned int pstate)
     if (!clocks)
         return 0;
 
-    if (numVoltages > 0)
+    // The first voltage entry, listed or not: the record always has room for it.
+    if (voltages)
         m_nLastVoltage = voltages[0].mvolt;
     for (NvU32 i = 0; i < numClocks; ++i) {
         switch (clocks[i].domainId) {
@@ -226,9 +227,10 @@ int GpuControl::SetP0Voltage(int gpu, unsigned int voltage)
     Record(m_pDriver->NvAPI_GPU_GetPstatesInfo(h, table.get()));
     if (m_nStatus != NVAPI_OK)
         return 1;
-    // The edit goes into the first listed pstate's first voltage entry; a table without one has
-    // nothing to edit, and nothing is sent.
-    if (table->numPstates == 0 || table->numVoltages == 0)
+    // The edit goes into the first listed pstate's first voltage entry, which the record holds even
+    // when the table lists no voltages; a table without a pstate has nothing to edit, and nothing
+    // is sent.
+    if (table->numPstates == 0)
         return 1;
     table->pstates[0].voltages[0].mvolt = voltage;
     std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(voltage));
@@ -276,8 +278,7 @@ int GpuControl::SetP0Clocks(GpuPerfInfo info, int gpu)
                 break;
             }
     }
-    NvU32 p0Voltage = table->numVoltages > 0 ? p0->voltages[0].mvolt : 0;
-    std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(p0Voltage));
+    std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(p0->voltages[0].mvolt));
 
     RecordWithText(Written(m_pDriver->NvAPI_GPU_SetPstates(Handle(gpu), table.get())));
     if (m_nStatus != NVAPI_OK)

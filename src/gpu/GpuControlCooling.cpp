@@ -144,5 +144,7 @@ int GpuControl::SetFrameRateTarget(unsigned int frameRate)
         return fail();
     if (Written(m_pDriver->NvAPI_DRS_SaveSettings(session)) != NVAPI_OK)
         return fail();
-    return m_pDriver->NvAPI_DRS_DestroySession(session) == NVAPI_OK ? 0 : 1;
+    // The setting is saved: a session that will not close does not undo that.
+    m_pDriver->NvAPI_DRS_DestroySession(session);
+    return 0;
 }

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +19,30 @@ bool IsSet(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+// A path with a folder is opened first, without blocking, and must be a regular file; the library is
+// then loaded from that very descriptor, so a FIFO or device named there can neither hang the start
+// nor be loaded. The descriptor stays open: the loader knows a loaded library by its name, and a
+// reused descriptor number would name another library by the same name. A bare name is left to the
+// loader's search path.
+void* OpenLibrary(const std::string& path)
+{
+    if (path.find('/') == std::string::npos)
+        return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    void* handle = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        handle = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle && ::access("/proc/self/fd", F_OK) != 0) // no /proc: the checked path itself
+            handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (!handle)
+        ::close(fd);
+    return handle;
 }
 
 } // namespace
@@ -129,7 +157,7 @@ NvAPI_Status NvApiLoader::Load()
     if (m_strPath.empty())
         m_strPath = DefaultLibraryPath();
 
-    m_hLibrary = ::dlopen(m_strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m_hLibrary = OpenLibrary(m_strPath);
     if (!m_hLibrary)
         return m_nLoadStatus = NVAPI_LIBRARY_NOT_FOUND;
     m_pQueryInterface =

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -44,18 +45,20 @@ StartRun Start(int answer)
 
 struct KorvaxAppTest : ::testing::Test
 {
-    test::TempDir runtime, appDir;
+    test::TempDir runtime, appDir, fallback;
     std::string savedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     void SetUp() override
     {
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("KORVAX_NVAPI", test::SimLibraryPath().c_str(), 1);
         os::OverrideExecutablePath(appDir.file("korvax"));
+        os::OverrideLockFallbackBase(fallback.path());
     }
     void TearDown() override
     {
         ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
         os::OverrideExecutablePath("");
+        os::OverrideLockFallbackBase("");
     }
 };
 
@@ -99,10 +102,18 @@ TEST_F(KorvaxAppTest, TheMarkerLastsWhileAnyCopyHoldsIt)
     CloseHandle(alone);
 }
 
-TEST_F(KorvaxAppTest, AnUnusableLockFolderEndsTheStartWithItsNotice)
+TEST_F(KorvaxAppTest, AnUnusableRuntimeFolderFallsBackAndNoUsableFolderEndsTheStart)
 {
     ::setenv("XDG_RUNTIME_DIR", runtime.file("missing/folder").c_str(), 1);
     StartRun run = Start(IDOK);
+    EXPECT_TRUE(run.texts.empty()) << "the per-user folder holds the marker instead";
+    EXPECT_TRUE(run.mainWindowRan);
+
+    // The per-user folder's name taken by a file: no marker can be made.
+    const std::string own = fallback.file("korvax-" + std::to_string(::geteuid()));
+    std::filesystem::remove_all(own);
+    test::TempDir::Write(own, "");
+    run = Start(IDOK);
     EXPECT_EQ(run.texts, std::vector<std::string>{"Initialize Mutex  failed!"});
     EXPECT_FALSE(run.mainWindowRan);
 }
@@ -138,11 +149,17 @@ TEST(AppDir, APathWithoutSeparatorFallsBackToTheCurrentFolder)
     os::OverrideExecutablePath("");
 }
 
-TEST(AppDir, ASeparatorByteInsideAMultibyteCharacterIsNoSeparator)
+// Regression: a byte from 0xC0 up was taken for the start of a character that swallowed the '/'
+// after it, so a folder named with such a byte was cut one level too high.
+TEST(AppDir, EverySlashByteIsASeparator)
 {
-    // A lead byte claims the following bytes, so the '/' after it belongs to that character.
     const char path[] = "/dir/a\xE5/b";
-    EXPECT_EQ(os::FindLastSeparator(path), path + 4);
+    EXPECT_EQ(os::FindLastSeparator(path), path + 7);
+    os::OverrideExecutablePath("/opt/caf\xC3/\xF0/korvax");
+    char dir[kAppDirBufferSize] = {};
+    GetWindowAppDir(nullptr, dir);
+    EXPECT_STREQ(dir, "/opt/caf\xC3/\xF0");
+    os::OverrideExecutablePath("");
 }
 
 } // namespace

@@ -1,14 +1,25 @@
 // The per-card configuration file over a start: the exact file a first start leaves for each card
 // family, a second start that writes nothing, damaged files and a folder without write rights.
 #include "config/ConfigFile.h"
+#include "config/IniFile.h"
 #include "platform/os/ModulePath.h"
 #include "tests/platform/os/Unprivileged.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -204,6 +215,24 @@ TEST_F(ConfigFileTest, FolderWithoutWriteRightsShowsTheNotices)
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("Korv_DID1180.cfg")));
 }
 
+// A first start whose file could not be created says so, and leaves no file holding only the
+// "AutoRun" key, even when the writes work again by the time of that key (here a lock held by
+// another writer past the wait, let go during the registration).
+TEST_F(ConfigFileTest, AFailedCreationIsToldOnceAndLeavesNoPartialFile)
+{
+    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    m_hooks.registerAutoRun = [&] {
+        ::flock(folder, LOCK_UN);
+        return 0;
+    };
+    config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, m_options, m_hooks);
+    ::close(folder);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Save configuration of auto run to file fail!"});
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("Korv_DID1180.cfg")));
+    EXPECT_EQ(m_options.bCfgInitialized, 0) << "the next start is a first start again";
+}
+
 TEST_F(ConfigFileTest, TwoCardModelsKeepTheirOwnFiles)
 {
     config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, m_options, m_hooks);
@@ -213,6 +242,119 @@ TEST_F(ConfigFileTest, TwoCardModelsKeepTheirOwnFiles)
     EXPECT_EQ(Text("Korv_DID1180.cfg"), first);
     EXPECT_NE(Text("Korv_DID1080.cfg").find("[Profile3]\nEngineClock=0"), std::string::npos);
     EXPECT_NE(first.find("[Profile3]\nCoreOffset=0"), std::string::npos);
+}
+
+// Rounds of the kill test; KORVAX_KILL_ROUNDS asks for more (1,000 for a full run).
+int KillRounds()
+{
+    const char* env = std::getenv("KORVAX_KILL_ROUNDS");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 40;
+}
+
+// Starts `work` in a child process and kills it after a random time up to `spanUs`; returns
+// whether it was still running when killed.
+bool RunAndKill(const std::function<void()>& work, long spanUs, std::mt19937& random)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        (void)!::write(ready[1], "x", 1);
+        work();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    // A busy wait, not a sleep: the kill lands at any point of the work, down to microseconds.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(std::uniform_int_distribution<long>(0, spanUs)(random));
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// Power cut or kill -9 at any moment of a first start or of a profile save: the file is always one
+// of the files a whole write leaves, never empty, never a part of one.
+TEST_F(ConfigFileTest, KilledAtAnyPointLeavesTheOldOrTheNewFile)
+{
+    const char* name = "Korv_DID1180.cfg";
+    const std::string file = m_dir.file(name);
+    config::DefaultRows rows;
+    rows.nRow1 = 135;
+    rows.nRow4 = 100;
+    auto firstStart = [&] {
+        config::StartupOptions options;
+        config::InitConfigOffset(name, 0x1180, options, m_hooks);
+        config::SaveDefaultsOffset(name, rows);
+    };
+    const std::string zeros = OffsetSection("Default") + "\n" + OffsetSection("Start_OC") + "\n" +
+                              OffsetSection("Profile1") + "\n" + OffsetSection("Profile2") + "\n" +
+                              OffsetSection("Profile3") + "\n";
+    const std::string created = KorvSection("1180", 0) + zeros;
+    const std::string registered = KorvSection("1180", 1) + zeros;
+    const std::string started = KorvSection("1180", 1) + OffsetSection("Default", 135, 0, 100) + "\n" +
+                                OffsetSection("Start_OC", 135, 0, 100) + "\n" + OffsetSection("Profile1") +
+                                "\n" + OffsetSection("Profile2") + "\n" + OffsetSection("Profile3") + "\n\n";
+    const auto t0 = std::chrono::steady_clock::now();
+    firstStart();
+    const long spanUs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    ASSERT_EQ(Text(name), started);
+
+    std::mt19937 random(std::random_device{}());
+    const int rounds = KillRounds();
+    std::set<std::string> seen;
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::filesystem::remove(file);
+        killed += RunAndKill(firstStart, spanUs * 3 / 2, random);
+        const bool exists = std::filesystem::exists(file);
+        const std::string text = exists ? Text(name) : "(no file)";
+        ASSERT_TRUE(!exists || text == created || text == registered || text == started)
+            << "round " << round << ":\n"
+            << text;
+        seen.insert(text);
+    }
+
+    // Saving a profile over and over, with two sets of values in turn.
+    auto profile = [](int n) {
+        IniSection rec = config::OffsetSectionRecord("Profile1");
+        rec.nValue[10] = n;
+        rec.nValue[11] = -n;
+        return rec;
+    };
+    auto saving = [&] {
+        IniFile ini(name);
+        for (int n = 0;; n ^= 1)
+            ini.WriteOffsetSection(profile(n ? 150 : 75), false);
+    };
+    const std::string with75 = [&] {
+        IniFile(name).WriteOffsetSection(profile(75), false);
+        return Text(name);
+    }();
+    const std::string with150 = [&] {
+        IniFile(name).WriteOffsetSection(profile(150), false);
+        return Text(name);
+    }();
+    for (int round = 0; round < rounds; ++round) {
+        killed += RunAndKill(saving, spanUs, random);
+        const std::string text = Text(name);
+        ASSERT_TRUE(text == with75 || text == with150) << "round " << round << ":\n" << text;
+        seen.insert(text);
+    }
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.path()))
+        files += e.is_regular_file();
+    EXPECT_LE(files, 2) << "killed writers' temporary files are removed by the next write";
+    std::printf("[ kills    ] %d of %d runs killed while writing; %zu distinct files seen\n", killed,
+                2 * rounds, seen.size());
 }
 
 } // namespace

@@ -238,7 +238,9 @@ TEST_F(IniFileTest, PathThatCannotBeFormedTouchesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder + "/" + fits + "g"));
 }
 
-TEST_F(IniFileTest, FolderWithoutWriteRightsFailsTheWrites)
+// As on Windows, a writable file is written also where its folder is not (in place); a new file
+// cannot be made there.
+TEST_F(IniFileTest, FolderWithoutWriteRightsWritesTheFileInPlace)
 {
     SetText("[Korv]\nInitialized=1\n");
     ::chmod(m_dir.path().c_str(), 0555);
@@ -246,18 +248,17 @@ TEST_F(IniFileTest, FolderWithoutWriteRightsFailsTheWrites)
     int rc = test::RunUnprivileged([&] {
         IniFile ini("k.cfg");
         IniFile fresh("new.cfg");
-        IniSection s = Section("Default", {{1, "EngineClock"}});
         int bad = 0;
-        bad |= ini.WriteKey(Key("Korv", "Initialized", 0), 10, false) != 1 ? 1 : 0;
-        bad |= ini.WriteClockSection(s, true) != 1 ? 2 : 0;
+        bad |= ini.WriteKey(Key("Korv", "Initialized", 0), 10, false) != 0 ? 1 : 0;
+        bad |= ini.WriteKey(Key("Default", "EngineClock", 0), 10, true) != 0 ? 2 : 0;
         bad |= fresh.WriteKey(Key("Korv", "Initialized", 0), 10, false) != 1 ? 4 : 0;
         IniKey k = Key("Korv", "Initialized");
-        bad |= ini.ReadKey(k) != 0 || k.nValue != 1 ? 8 : 0;
+        bad |= ini.ReadKey(k) != 0 || k.nValue != 0 ? 8 : 0;
         return bad;
     });
     ::chmod(m_dir.path().c_str(), 0755);
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(Text(), "[Korv]\nInitialized=1\n");
+    EXPECT_EQ(Text(), "[Korv]\nInitialized=0\n[Default]\nEngineClock=0\n\n");
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("new.cfg")));
 }
 

@@ -193,7 +193,10 @@ TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)
     // Hold the single-instance marker as a running copy does.
     const int fd = ::open(dir.file("Korvax mutex.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    struct flock shared = {};
+    shared.l_type = F_RDLCK; // every running copy holds its first byte shared
+    shared.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &shared), 0);
     RunResult r = RunKorvax({}, dir);
     ::close(fd);
     EXPECT_EQ(r.exitCode, 0);

@@ -2,7 +2,8 @@
 // names separated by 0x1F (section, key, value, a second key to watch), then the file's text.
 // Checks, beyond not crashing: a value that was set reads back as it would from a file holding
 // only that key; no other key changes; a second identical write changes nothing; a refused edit
-// leaves the text alone. Every eighth input also goes through the real files.
+// leaves the text alone; a file's bytes decoded (UTF-16 with a byte-order mark) and encoded again
+// are the same bytes. Inputs with the top bit of the operation byte also go through the real files.
 #include "platform/os/PrivateProfile.h"
 #include "platform/os/ProfileText.h"
 
@@ -74,20 +75,22 @@ std::string FuzzFolder()
 void CheckFiles(const std::string& text, const std::string& section, const std::string& key,
                 const std::string& value)
 {
-    const std::string file = FuzzFolder() + "/fuzz.ini";
-    if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+    const std::string path = FuzzFolder() + "/fuzz.ini";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    std::string edited = text;
-    os::profile::EditResult r = os::profile::Edit(edited, section.c_str(), key.c_str(), value.c_str());
-    BOOL ok = WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+    // The file functions see the file's text in its own encoding and write it back in it.
+    os::profile::FileText file = os::profile::DecodeFile(text);
+    os::profile::EditResult r = os::profile::Edit(file.text, section.c_str(), key.c_str(), value.c_str());
+    const std::string reread = os::profile::DecodeFile(os::profile::EncodeFile(file)).text;
+    BOOL ok = WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str());
     Check((ok != FALSE) == (r != os::profile::EditResult::Refused), "file write result matches the edit");
     char buf[64];
-    DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", buf, sizeof buf, file.c_str());
+    DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", buf, sizeof buf, path.c_str());
     Check(n < sizeof buf && buf[n] == '\0', "read result is terminated");
     std::string expected;
-    if (!os::profile::FindValue(edited, section, key, &expected))
+    if (!os::profile::FindValue(reread, section, key, &expected))
         expected = "\x01";
     // The caller sees a C string: a NUL inside the value ends it.
     expected = expected.substr(0, sizeof buf - 1).c_str();
@@ -123,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned kind = (op & 0x7F) % 3;
     const char* keyArg = kind == 2 ? nullptr : key.c_str();
     const char* valueArg = kind == 0 ? value.c_str() : nullptr;
+
+    Check(os::profile::EncodeFile(os::profile::DecodeFile(text)) == text,
+          "a file decoded and encoded again is the same bytes");
 
     std::string edited = text;
     os::profile::EditResult r = os::profile::Edit(edited, section.c_str(), keyArg, valueArg);

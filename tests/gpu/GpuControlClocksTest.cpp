@@ -307,4 +307,35 @@ TEST_F(GpuClocks, ClockFamilyApplyOrderOnOneGpu)
               }));
 }
 
+// A table that lists no voltage entries: the first entry of the record is still the one read, edited
+// and sent, and the trace line shows the voltage the record carries.
+TEST(GpuClocksQuirks, TableWithoutVoltageEntriesUsesTheRecordsFirstEntry)
+{
+    NvApiLoader loader(test::BinDir() + "/tests/libkorvax-test-quirkdriver.so");
+    GpuControl control(loader);
+    ASSERT_EQ(control.Initialize(), 0);
+    using LastSent = const NV_GPU_PERF_PSTATES_INFO_V2* (*)(int*);
+    auto lastSent = reinterpret_cast<LastSent>(loader.QueryInterface(0x7E570002));
+    ASSERT_NE(lastSent, nullptr);
+    int sends = 0;
+
+    GpuPerfInfo info = {};
+    EXPECT_EQ(control.GetPstateClocks(&info, -1, 0), 0);
+    EXPECT_EQ(control.m_nLastVoltage, 950u);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(control.SetP0Voltage(-1, 1010), 0);
+    info = {};
+    info.nGfxClock = 600000;
+    EXPECT_EQ(control.SetP0Clocks(info, -1), 0);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "02 Will set the P0 state voltage = 1010 mv\nSet pState Info(0) NVAPI_OK\n"
+              "02 Will set the P0 state voltage = 950 mv\nSet pState Info(0) NVAPI_OK\n");
+    const NV_GPU_PERF_PSTATES_INFO_V2* sent = lastSent(&sends);
+    EXPECT_EQ(sends, 2) << "the voltage is sent, not dropped";
+    EXPECT_EQ(sent->pstates[0].voltages[0].mvolt, 950u) << "the clock write sends the table as read";
+    EXPECT_EQ(sent->pstates[0].clocks[0].freq, 600000u);
+}
+
 } // namespace

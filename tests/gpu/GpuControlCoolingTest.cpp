@@ -179,4 +179,13 @@ TEST_F(GpuCooling, FailedFrameRateStepStillClosesItsSession)
     EXPECT_EQ(gpu->SetFrameRateTarget(60), 1);
 }
 
+// Once the setting is saved, a session that will not close is no failure of the frame target.
+TEST(GpuCoolingQuirks, FrameRateTargetSavedIsSetEvenIfTheSessionWillNotClose)
+{
+    NvApiLoader loader(test::BinDir() + "/tests/libkorvax-test-quirkdriver.so");
+    GpuControl control(loader);
+    ASSERT_EQ(control.Initialize(), 0);
+    EXPECT_EQ(control.SetFrameRateTarget(60), 0);
+}
+
 } // namespace

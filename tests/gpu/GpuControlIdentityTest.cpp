@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,8 +21,12 @@ TEST(NvApiLoader, LibraryThatIsMissingOrNotADriverGivesMinusTwoEverywhere)
 {
     test::TempDir dir;
     test::TempDir::Write(dir.file("text.so"), "this is not a shared library\n");
+    ::mkfifo(dir.file("fifo.so").c_str(), 0600);
     const LoaderCase cases[] = {
         {"missing", dir.file("nothing-here.so"), NVAPI_LIBRARY_NOT_FOUND},
+        // Regression: loading a FIFO blocked the start for ever.
+        {"a FIFO, never read", dir.file("fifo.so"), NVAPI_LIBRARY_NOT_FOUND},
+        {"a folder", dir.path(), NVAPI_LIBRARY_NOT_FOUND},
         {"not a shared library", dir.file("text.so"), NVAPI_LIBRARY_NOT_FOUND},
         {"no export", test::BinDir() + "/tests/libkorvax-test-noexport.so", NVAPI_LIBRARY_NOT_FOUND},
     };

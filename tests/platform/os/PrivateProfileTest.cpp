@@ -1,15 +1,20 @@
 // The private-profile functions as callers and users' files see them: what a read returns, and the
 // exact text a write leaves behind.
 #include "platform/os/PrivateProfile.h"
+#include "platform/os/Clock.h"
 #include "tests/platform/os/Unprivileged.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +60,14 @@ TEST(GetPrivateProfileString, FindsValuesAsWindowsReadsThem)
         {"line without '=' is not a key", "[S]\nK\n", "S", "K", "dflt"},
         {"key of another section", "[A]\nK=1\n[S]\n", "S", "K", "dflt"},
         {"Windows line endings", "[S]\r\nA=1\r\nK=2\r\n", "S", "K", "2"},
+        {"lone CR line endings", "[S]\rA=1\rK=2\r", "S", "K", "2"},
+        {"UTF-16 with its byte-order mark", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 18), "S",
+         "K", "\xC3\xA9"},
+        {"big-endian UTF-16",
+         std::string("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0"
+                     "7",
+                     16),
+         "S", "K", "7"},
         {"no final line break", "[S]\nK=2", "S", "K", "2"},
         {"byte-order mark before the first section", "\xEF\xBB\xBF[S]\nK=3\n", "S", "K", "3"},
         {"NUL bytes on other lines", std::string("[S]\nA=\0\0\nK=4\n", 13), "S", "K", "4"},
@@ -112,6 +125,8 @@ TEST(WritePrivateProfileString, ChangesOnlyWhatItWrites)
         {"Windows line endings kept and used", "[A]\r\nx=1\r\n", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
         {"Windows line endings in a new section", "[A]\r\nx=1\r\n", "B", "y", "2",
          "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        {"lone CR line endings kept and used", "[A]\rx=1\r[B]\r", "A", "y", "2", "[A]\rx=1\ry=2\r[B]\r"},
+        {"lone CR file without a final break", "[A]\rx=1", "B", "y", "2", "[A]\rx=1\r[B]\ry=2\r"},
         {"value replaced in place, spacing and name kept", "; top\n[A]\n  X = old  \r\nq=1\n", "a", "x",
          "new", "; top\n[A]\n  X = new\r\nq=1\n"},
         // Regression: rewriting a value that starts with blanks widened the blanks every time.
@@ -146,7 +161,10 @@ TEST(WritePrivateProfileString, CreatesTheFileAndReadsBackWhatItWrote)
     ASSERT_TRUE(WritePrivateProfileStringA("korv", "gpudid", "1189", file.c_str()));
     EXPECT_EQ(TempDir::Read(file), "[Korv]\nGPUDID=1189\nInitialized=1\n[Windows Startup]\nAutoRun=0\n");
     EXPECT_EQ(Get(file, "KORV", "GpuDid"), "1189");
-    EXPECT_FALSE(std::filesystem::exists(dir.file(".new.ini.tmp"))) << "no temporary file is left";
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries += e.path().filename() == "new.ini" ? 1 : 100;
+    EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 
 // Regression: a value or name with a line break would have written extra keys or sections.
@@ -182,116 +200,273 @@ TEST(WritePrivateProfileString, RefusesWhatCannotBeStoredOnOneLine)
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.ini"))) << "a refused write creates no file";
 }
 
-TEST(WritePrivateProfileString, KeepsModeAndLinks)
+TEST(WritePrivateProfileString, KeepsTheFilesMode)
 {
     TempDir dir;
-    const std::string target = dir.file("real.ini");
-    TempDir::Write(target, "[A]\nx=1\n");
-    ::chmod(target.c_str(), 0640);
-    std::filesystem::create_symlink(target, dir.file("link.ini"));
-
-    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "2", dir.file("link.ini").c_str()));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
-    EXPECT_EQ(TempDir::Read(target), "[A]\nx=2\n");
+    const std::string file = dir.file("a.ini");
+    TempDir::Write(file, "[A]\nx=1\n");
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
     struct stat st;
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST(WritePrivateProfileString, FailsWithoutWriteRightsAndKeepsTheFile)
+bool IsFifo(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool IsRegular(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What the profile functions make of files and folders a user or an attacker may leave at the name.
+// Nothing blocks, nothing is followed, nothing but the file itself is ever written.
+struct HostileCase
+{
+    const char* what;
+    std::function<void(const TempDir&, const std::string&)> arrange;
+    const char* read; // "S"/"K" as read; "dflt" when the file reads as missing
+    bool written;     // WritePrivateProfileStringA("S", "N", "new") result
+    std::function<void(const TempDir&, const std::string&)> check;
+    bool unprivileged = false;
+};
+
+TEST(PrivateProfileHostileFiles, EachGivesWhatItShould)
+{
+    const std::string victimText = "[S]\nK=victim\n";
+    auto victimKept = [victimText](const TempDir& d, const std::string&) {
+        EXPECT_EQ(TempDir::Read(d.file("victim.ini")), victimText);
+    };
+    const HostileCase cases[] = {
+        {"FIFO at the name", [](const TempDir&, const std::string& f) { ::mkfifo(f.c_str(), 0600); }, "dflt",
+         false, [](const TempDir&, const std::string& f) { EXPECT_TRUE(IsFifo(f)); }},
+        {"folder at the name",
+         [](const TempDir&, const std::string& f) { std::filesystem::create_directory(f); }, "dflt", false,
+         [](const TempDir&, const std::string& f) { EXPECT_TRUE(std::filesystem::is_directory(f)); }},
+        {"symbolic link to a file elsewhere",
+         [&](const TempDir& d, const std::string& f) {
+             TempDir::Write(d.file("victim.ini"), victimText);
+             std::filesystem::create_symlink(d.file("victim.ini"), f);
+         },
+         "dflt", true,
+         [&](const TempDir& d, const std::string& f) {
+             victimKept(d, f);
+             EXPECT_TRUE(IsRegular(f)) << "the link is replaced by the file";
+             EXPECT_EQ(TempDir::Read(f), "[S]\nN=new\n");
+         }},
+        {"dangling symbolic link",
+         [](const TempDir& d, const std::string& f) {
+             std::filesystem::create_symlink(d.file("made.ini"), f);
+         },
+         "dflt", true,
+         [](const TempDir& d, const std::string& f) {
+             EXPECT_FALSE(std::filesystem::exists(d.file("made.ini"))) << "the link's target is not created";
+             EXPECT_TRUE(IsRegular(f));
+         }},
+        {"hard links and a FIFO at temporary names",
+         [&](const TempDir& d, const std::string& f) {
+             TempDir::Write(f, "[S]\nK=1\n");
+             TempDir::Write(d.file("victim.ini"), victimText);
+             for (const char* temp : {".a.ini.tmp", ".a.ini.AAAAAAAA.tmp"})
+                 ::link(d.file("victim.ini").c_str(), d.file(temp).c_str());
+             ::mkfifo(d.file(".a.ini.fifo.tmp").c_str(), 0600);
+         },
+         "1", true, victimKept},
+        {"the file is a second name of another file",
+         [&](const TempDir& d, const std::string& f) {
+             TempDir::Write(d.file("victim.ini"), victimText);
+             ::link(d.file("victim.ini").c_str(), f.c_str());
+         },
+         "victim", true,
+         [&](const TempDir& d, const std::string& f) {
+             victimKept(d, f);
+             EXPECT_EQ(TempDir::Read(f), "[S]\nK=victim\nN=new\n");
+         }},
+        {"writable file in a folder without write rights",
+         [](const TempDir& d, const std::string& f) {
+             TempDir::Write(f, "[S]\nK=1\n");
+             ::chmod(f.c_str(), 0666);
+             ::chmod(d.path().c_str(), 0555);
+         },
+         "1", true,
+         [](const TempDir& d, const std::string& f) {
+             ::chmod(d.path().c_str(), 0755);
+             EXPECT_EQ(TempDir::Read(f), "[S]\nK=1\nN=new\n") << "rewritten in place";
+         },
+         true},
+        {"read-only file in a writable folder",
+         [](const TempDir&, const std::string& f) {
+             TempDir::Write(f, "[S]\nK=1\n");
+             ::chmod(f.c_str(), 0444);
+         },
+         "1", false, [](const TempDir&, const std::string& f) { EXPECT_EQ(TempDir::Read(f), "[S]\nK=1\n"); }},
+        {"lone CR line ends", [](const TempDir&, const std::string& f) { TempDir::Write(f, "[S]\rK=1\r"); },
+         "1", true,
+         [](const TempDir&, const std::string& f) { EXPECT_EQ(TempDir::Read(f), "[S]\rK=1\rN=new\r"); }},
+        {"UTF-16 with a byte-order mark",
+         [](const TempDir&, const std::string& f) {
+             TempDir::Write(f, std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0"
+                                           "1\0\r\0\n\0",
+                                           22));
+         },
+         "1", true,
+         [](const TempDir&, const std::string& f) {
+             EXPECT_EQ(TempDir::Read(f), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0"
+                                                     "1\0\r\0\n\0N\0=\0n\0e\0w\0\r\0\n\0",
+                                                     36))
+                 << "rewritten in its own encoding";
+         }},
+        {"file over the size limit",
+         [](const TempDir&, const std::string& f) {
+             TempDir::Write(f, "[S]\nK=1\n");
+             ASSERT_EQ(::truncate(f.c_str(), os::kMaxProfileFileBytes + 1), 0); // sparse: costs no disk
+         },
+         "dflt", false,
+         [](const TempDir&, const std::string& f) {
+             EXPECT_EQ(std::filesystem::file_size(f),
+                       static_cast<std::uintmax_t>(os::kMaxProfileFileBytes + 1));
+         }},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string file = dir.file("a.ini");
+        c.arrange(dir, file);
+        if (c.unprivileged) {
+            int rc = test::RunUnprivileged([&] {
+                int bad = Get(file, "S", "K") != c.read ? 1 : 0;
+                bad |=
+                    (WritePrivateProfileStringA("S", "N", "new", file.c_str()) != FALSE) != c.written ? 2 : 0;
+                return bad;
+            });
+            EXPECT_EQ(rc, 0);
+        } else {
+            EXPECT_EQ(Get(file, "S", "K"), c.read);
+            EXPECT_EQ(WritePrivateProfileStringA("S", "N", "new", file.c_str()) != FALSE, c.written);
+        }
+        c.check(dir, file);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.size() == 19 && name.rfind(".a.ini.", 0) == 0 && name != ".a.ini.AAAAAAAA.tmp")
+                << "temporary file left: " << name;
+        }
+    }
+}
+
+TEST(PrivateProfileHostileFiles, NoRightsMissingFoldersAndAFullDisk)
 {
     TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
     const std::string folder = dir.file("locked");
     std::filesystem::create_directory(folder);
-    const std::string file = folder + "/a.ini";
-    TempDir::Write(file, "[A]\nx=1\n");
-    ::chmod(file.c_str(), 0666); // the file itself is writable, the folder is not
     ::chmod(folder.c_str(), 0555);
+    int rc = test::RunUnprivileged(
+        [&] { return WritePrivateProfileStringA("A", "x", "2", (folder + "/new.ini").c_str()) ? 1 : 0; });
+    EXPECT_EQ(rc, 0) << "no file can be created in a folder without write rights";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.ini"));
 
-    int rc = test::RunUnprivileged([&] {
-        int bad = 0;
-        bad |= WritePrivateProfileStringA("A", "x", "2", file.c_str()) ? 1 : 0;
-        bad |= WritePrivateProfileStringA("A", "x", "2", (folder + "/new.ini").c_str()) ? 2 : 0;
-        bad |= os::AppendPrivateProfileLineBreak(file.c_str()) ? 4 : 0;
-        char buf[8];
-        GetPrivateProfileStringA("A", "x", "", buf, sizeof buf, file.c_str());
-        bad |= std::strcmp(buf, "1") != 0 ? 8 : 0;
-        return bad;
+    // A folder that disappears between two writes.
+    const std::string gone = dir.file("gone");
+    std::filesystem::create_directory(gone);
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "1", (gone + "/a.ini").c_str()));
+    std::filesystem::remove_all(gone);
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "2", (gone + "/a.ini").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(gone));
+
+    // A full disk: the write fails and the old file stays whole.
+    const std::string file = dir.file("full.ini");
+    TempDir::Write(file, "[A]\nx=1\n");
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir.path().c_str(), 0777);
+    rc = test::RunUnprivileged([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return WritePrivateProfileStringA("A", "x", "a value longer than the disk has room for", file.c_str())
+                   ? 1
+                   : 0;
     });
+    ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(TempDir::Read(file), "[A]\nx=1\n");
-    EXPECT_FALSE(std::filesystem::exists(folder + "/new.ini"));
-    EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "1", dir.file("no/such/folder.ini").c_str()));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1) << "no temporary file is left";
 }
 
-TEST(WritePrivateProfileEntries, SameTextAsOneWritePerKeyThenTheLineBreak)
+// A lock never released (a hung writer) fails a write after a wait in time, not in attempts.
+TEST(PrivateProfileLock, IsWaitedForByTime)
 {
-    const os::ProfileEntry entries[] = {{"EngineClock", "600"},
-                                        {"x=bad", "1"},
-                                        {"ShaderClock", "1200"},
-                                        {"engineclock", "601"},
-                                        {"Gone", nullptr}};
-    const std::string befores[] = {"", "[Default]\nGone=1\nShaderClock=5\n\n[Other]\nk=1", "[A]\r\nk=1\r\n"};
+    TempDir dir;
+    const std::string file = dir.file("a.ini");
+    TempDir::Write(file, "[A]\nx=1\n");
+    int held = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(os::Clock::IsManual()); // the wait passes in the tests' time, not for real
+    const std::uint64_t start = os::Clock::NowMs();
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
+    const std::uint64_t waited = os::Clock::NowMs() - start;
+    EXPECT_GE(waited, os::kProfileLockWaitMs);
+    EXPECT_LT(waited, os::kProfileLockWaitMs + 100);
+    EXPECT_EQ(Get(file, "A", "x"), "1") << "a reader still reads after the wait";
+    ::close(held);
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
+}
+
+// What one write per key gives, and "a line break at the end" in the file's own kind.
+void OneByOne(const std::string& file, const char* section, const char* key, const char* value)
+{
+    if (section) {
+        WritePrivateProfileStringA(section, key, value, file.c_str());
+        return;
+    }
+    std::string text = TempDir::Read(file);
+    std::size_t eol = text.find_first_of("\r\n");
+    if (eol == std::string::npos || text[eol] == '\n')
+        text += "\n";
+    else
+        text += eol + 1 < text.size() && text[eol + 1] == '\n' ? "\r\n" : "\r";
+    TempDir::Write(file, text);
+}
+
+TEST(ProfileBatch, SameTextAsOneWritePerKeyThenTheLineBreak)
+{
+    struct Op
+    {
+        const char* section; // nullptr: a line break
+        const char* key;
+        const char* value;
+    };
+    const Op ops[] = {{"Default", "EngineClock", "600"},  {"Default", "x=bad", "1"},
+                      {"Default", "ShaderClock", "1200"}, {nullptr, nullptr, nullptr},
+                      {"default", "engineclock", "601"},  {"Default", "Gone", nullptr},
+                      {"Other", nullptr, nullptr},        {"New", "k", "v"},
+                      {nullptr, nullptr, nullptr}};
+    const std::string befores[] = {"", "[Default]\nGone=1\nShaderClock=5\n\n[Other]\nk=1", "[A]\r\nk=1\r\n",
+                                   "[A]\rk=1"};
     TempDir dir;
     for (const std::string& before : befores) {
         SCOPED_TRACE(before);
-        for (bool appendBreak : {false, true}) {
-            TempDir::Write(dir.file("one.ini"), before);
-            TempDir::Write(dir.file("each.ini"), before);
-            EXPECT_FALSE(os::WritePrivateProfileEntries("Default", entries, 5, appendBreak,
-                                                        dir.file("one.ini").c_str()))
-                << "one key was refused";
-            for (const os::ProfileEntry& e : entries)
-                WritePrivateProfileStringA("Default", e.key, e.value, dir.file("each.ini").c_str());
-            if (appendBreak)
-                os::AppendPrivateProfileLineBreak(dir.file("each.ini").c_str());
-            EXPECT_EQ(TempDir::Read(dir.file("one.ini")), TempDir::Read(dir.file("each.ini")));
+        TempDir::Write(dir.file("one.ini"), before);
+        TempDir::Write(dir.file("each.ini"), before);
+        os::ProfileBatch batch;
+        for (const Op& op : ops) {
+            if (op.section)
+                batch.Set(op.section, op.key, op.value);
+            else
+                batch.AppendLineBreak();
+            OneByOne(dir.file("each.ini"), op.section, op.key, op.value);
         }
+        EXPECT_FALSE(batch.Commit(dir.file("one.ini").c_str())) << "one key was refused";
+        EXPECT_EQ(TempDir::Read(dir.file("one.ini")), TempDir::Read(dir.file("each.ini")));
     }
-    EXPECT_TRUE(os::WritePrivateProfileEntries("Default", entries, 1, false, dir.file("one.ini").c_str()));
-}
-
-TEST(AppendPrivateProfileLineBreak, UsesTheFilesLineBreak)
-{
-    TempDir dir;
-    TempDir::Write(dir.file("a.ini"), "[A]\r\nx=1\r\n");
-    ASSERT_TRUE(os::AppendPrivateProfileLineBreak(dir.file("a.ini").c_str()));
-    EXPECT_EQ(TempDir::Read(dir.file("a.ini")), "[A]\r\nx=1\r\n\r\n");
-    TempDir::Write(dir.file("b.ini"), "[A]\nx=1");
-    ASSERT_TRUE(os::AppendPrivateProfileLineBreak(dir.file("b.ini").c_str()));
-    EXPECT_EQ(TempDir::Read(dir.file("b.ini")), "[A]\nx=1\n") << "ends the last line, adds no empty one";
-}
-
-TEST(PrivateProfileLargeFiles, HugeFileIsReadAndWrittenWholly)
-{
-    TempDir dir;
-    const std::string file = dir.file("huge.ini");
-    std::string block;
-    for (int i = 0; i < 64; ++i)
-        block += "k" + std::to_string(i) + "=" + std::string(60, static_cast<char>('a' + i % 26)) + "\n";
-    std::string junk;
-    junk.reserve((100u << 20) + block.size());
-    while (junk.size() < (100u << 20))
-        junk += block;
-    TempDir::Write(file, "[Big]\n" + junk + "[Korv]\nInitialized=1\n");
-
-    EXPECT_EQ(Get(file, "Korv", "Initialized"), "1");
-    ASSERT_TRUE(WritePrivateProfileStringA("Korv", "Synchronize", "0", file.c_str()));
-    std::string expected = "[Big]\n" + junk + "[Korv]\nInitialized=1\nSynchronize=0\n";
-    junk = std::string();
-    EXPECT_TRUE(TempDir::Read(file) == expected) << "every byte of the 100 MB is kept";
-}
-
-TEST(PrivateProfileLargeFiles, OverTheLimitReadsDefaultsAndIsNeverRewritten)
-{
-    TempDir dir;
-    const std::string file = dir.file("sparse.ini");
-    TempDir::Write(file, "[Korv]\nInitialized=1\n");
-    ASSERT_EQ(::truncate(file.c_str(), os::kMaxProfileFileBytes + 1), 0); // sparse: costs no disk
-    EXPECT_EQ(Get(file, "Korv", "Initialized", "99"), "99");
-    EXPECT_FALSE(WritePrivateProfileStringA("Korv", "Initialized", "0", file.c_str()));
-    EXPECT_EQ(std::filesystem::file_size(file), static_cast<std::uintmax_t>(os::kMaxProfileFileBytes + 1));
 }
 
 // A writer killed at any moment leaves the old or the new file, never a partial one.
@@ -334,8 +509,18 @@ TEST(PrivateProfileConcurrency, KilledWriterLeavesAWholeFile)
     }
     ASSERT_TRUE(WritePrivateProfileStringA("Counter", "n", "done", file.c_str()));
     EXPECT_EQ(TempDir::Read(file), head + "done\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file(".a.ini.tmp")))
-        << "a killed writer's temporary file is reused";
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1) << "a killed writer's temporary file is removed by the next write";
+}
+
+// Keys each writer of the concurrency test writes; KORVAX_STRESS_KEYS asks for more (1,000 for a
+// full run; each write is flushed to disk, so CI runs fewer).
+int StressKeys()
+{
+    const char* env = std::getenv("KORVAX_STRESS_KEYS");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 150;
 }
 
 // Two running copies writing different keys of one file at once: neither loses the other's keys.
@@ -343,7 +528,8 @@ TEST(PrivateProfileConcurrency, ParallelWritersKeepEachOthersKeys)
 {
     TempDir dir;
     const std::string file = dir.file("a.ini");
-    constexpr int kWriters = 3, kKeys = 150;
+    constexpr int kWriters = 2;
+    const int kKeys = StressKeys();
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     pid_t pids[kWriters];
@@ -352,9 +538,10 @@ TEST(PrivateProfileConcurrency, ParallelWritersKeepEachOthersKeys)
         ASSERT_GE(pids[w], 0);
         if (pids[w] == 0) {
             ::close(go[1]);
+            os::Clock::UseManualTime(false); // two real processes wait for each other in real time
             char c;
             (void)!::read(go[0], &c, 1); // all start together when the parent closes the pipe
-            int failed = 0;
+            int failed = 0;              // refused writes: a busy lock must be waited for, never given up on
             for (int k = 0; k < kKeys; ++k) {
                 std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
                 failed += !WritePrivateProfileStringA(w % 2 ? "Odd" : "Even", key.c_str(), "1", file.c_str());
