@@ -58,11 +58,24 @@ x_until() {
 
 # x_start [tray]: a private X server on a free display; with "tray", also a tray host.
 x_start() {
-    local fd_file=$X_WORK/display
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fd_file" 2>"$X_WORK/xvfb.log" &
-    X_PIDS+=($!)
-    x_until 10 '[ -s "$fd_file" ]' || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$fd_file")"
+    local attempt pid n
+    # A display number of our own, chosen at random and checked to be served by our server (its
+    # lock file names our process): parallel tests never share or lose a server. No reset when the
+    # last client leaves, so the check itself cannot make the next client find the server away.
+    for attempt in 1 2 3 4 5 6 7 8; do
+        n=$((100 + RANDOM % 800))
+        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset 2>>"$X_WORK/xvfb.log" &
+        pid=$!
+        if x_until 10 '! kill -0 "$pid" 2>/dev/null || DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1' &&
+            kill -0 "$pid" 2>/dev/null && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
+            X_PIDS+=("$pid")
+            export DISPLAY=":$n"
+            break
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        [ "$attempt" != 8 ] || fail "no X server of our own could be started"
+    done
     if [ "${1:-}" = tray ]; then
         command -v trayer >/dev/null || { echo "SKIP: trayer is not installed"; exit 77; }
         trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
