@@ -1,5 +1,6 @@
 // Program entry point: command-line options, the display check, then the application object.
 #include "app/KorvaxApp.h"
+#include "gpu/NvApiLoader.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/ConfigLocation.h"
 #include "platform/wnd/ScriptedRun.h"
@@ -16,19 +17,6 @@ CKorvaxApp theApp;
 
 constexpr char kConfigFolderName[] = "korvax";         // under $XDG_CONFIG_HOME when installed
 constexpr char kCfgFilePattern[] = "Korv_DID????.cfg"; // the per-card configuration files
-
-// The driver library this run opens: $KORVAX_NVAPI if set; else the simulated driver when a
-// simulated scenario is asked for; else the real-card driver. Both drivers live beside the executable.
-std::string DriverLibraryPath()
-{
-    const char* nvapi = std::getenv("KORVAX_NVAPI");
-    if (nvapi && *nvapi)
-        return nvapi;
-    const char* scenario = std::getenv("KORVAX_SIM_SCENARIO");
-    const char* name = scenario && *scenario ? "libkorvax-simgpu.so" : "libkorvax-nvml.so";
-    const std::string folder = os::ProgramFolder();
-    return folder.empty() ? name : (folder == "/" ? "/" : folder + "/") + name;
-}
 
 void PrintUsage()
 {
@@ -54,7 +42,7 @@ void PrintUsage()
                 "  driver:         %s\n"
                 "  configuration:  %s/Korv_DID<PCI device id>.cfg\n"
                 "  autostart:      %s/korvax-autostart.desktop (while Launch is on)\n",
-                DriverLibraryPath().c_str(), cfg.empty() ? "." : cfg.c_str(),
+                NvApiLoader::DefaultLibraryPath().c_str(), cfg.empty() ? "." : cfg.c_str(),
                 autostart.empty() ? "(no home folder)" : autostart.c_str());
 }
 

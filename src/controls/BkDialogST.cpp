@@ -1,6 +1,7 @@
 // Skinned dialog background, shape and drag.
 #include "controls/BkDialogST.h"
 
+#include "app/AppDir.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedSelect.h"
@@ -104,6 +105,17 @@ void CBkDialogST::ApplySkin(UINT nBitmapId)
     SetBitmap(bitmap);
     CreateRegionFromBitmap(nBitmapId);
     m_bDragAnywhere = true;
+}
+
+void CBkDialogST::StartSkinnedWindow(int width, int height, CString& strAppDir, CString& strResourceDir,
+                                     UINT nBitmapId)
+{
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    char dir[kAppDirBufferSize] = {};
+    GetWindowAppDir(m_hWnd, dir);
+    strAppDir = dir;
+    strResourceDir = strAppDir + "/Resource/";
+    ApplySkin(nBitmapId);
 }
 
 BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)

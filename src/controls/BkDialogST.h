@@ -6,6 +6,8 @@
 #include "platform/gdi/Dc.h"
 #include "platform/wnd/Dialog.h"
 
+#include <cstddef>
+
 class CBkDialogST : public CDialog
 {
 public:
@@ -18,6 +20,13 @@ public:
     // Cuts the window to the pixels of the bitmap resource that are not pure blue.
     void CreateRegionFromBitmap(UINT nBitmapId);
 
+    // A control's rectangle in client pixels.
+    struct ControlPlace
+    {
+        int id;
+        int x, y, width, height;
+    };
+
     bool m_bDragAnywhere = false;
     bool m_bTransparentStatics = true;
 
@@ -25,6 +34,19 @@ protected:
     // The skin set-up every window runs in its initialisation: size to the bitmap, background,
     // shape, drag by any point.
     void ApplySkin(UINT nBitmapId);
+    // The opening every secondary window's initialisation shares, after the base start and in this
+    // order: the window sized to width x height without moving, the executable's folder and its
+    // "Resource/" folder into the two strings, then the skin of the bitmap resource.
+    void StartSkinnedWindow(int width, int height, CString& strAppDir, CString& strResourceDir,
+                            UINT nBitmapId);
+
+    // Moves each listed control to its place, repainting; an id without a control is skipped.
+    template <size_t N> void PlaceControls(const ControlPlace (&places)[N])
+    {
+        for (const ControlPlace& p : places)
+            if (CWnd* w = GetDlgItem(p.id))
+                w->MoveWindow(p.x, p.y, p.width, p.height, TRUE);
+    }
 
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;

@@ -2,7 +2,6 @@
 #include "controls/ButtonST.h"
 
 #include "platform/gdi/Gdi.h"
-#include "platform/wnd/WndInternal.h"
 
 CButtonST::CButtonST()
     : m_crBkIn(GetSysColor(COLOR_BTNFACE)), m_crBkOut(GetSysColor(COLOR_BTNFACE)),

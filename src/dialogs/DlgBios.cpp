@@ -3,7 +3,6 @@
 // folder the program happens to run in, and a file there of that name is never overwritten.
 #include "dialogs/DlgBios.h"
 
-#include "app/AppDir.h"
 #include "dialogs/DlgMsg.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/FileOps.h"
@@ -22,13 +21,7 @@ constexpr char kSaveFail[] = "Save BIOS Fail!";
 constexpr char kFlashFail[] = "Flash BIOS Fail!";
 constexpr char kFlashQuestion[] = "To Flash BIOS May Be Dangerous to Your Card,Will You Continue?";
 
-struct Place
-{
-    int id;
-    int x, y, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr CBkDialogST::ControlPlace kPlaces[] = {
     {IDC_BIOS_SAVE, 22, 30, 104, 28}, {IDC_BIOS_FLASH, 22, 60, 106, 30}, {IDOK, 24, 100, 44, 22},
     {IDCANCEL, 84, 100, 70, 22},      {IDC_BIOS_CLOSE, 148, 10, 20, 20},
 };
@@ -60,14 +53,7 @@ void CDlgBios::DoDataExchange(CDataExchange* pDX)
 BOOL CDlgBios::OnInitDialog()
 {
     CBkDialogST::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
-
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(m_hWnd, dir);
-    m_strAppDir = dir;
-    m_strResourceDir = m_strAppDir + "/Resource/";
-
-    ApplySkin(IDB_BIOS_SKIN);
+    StartSkinnedWindow(kWidth, kHeight, m_strAppDir, m_strResourceDir, IDB_BIOS_SKIN);
 
     m_btnSave.SetIcon(m_strResourceDir + "SaveBiosH.ICO", m_strResourceDir + "SaveBios.ICO");
     m_btnFlash.SetIcon(m_strResourceDir + "FlashBiosH.ICO", m_strResourceDir + "FlashBios.ICO");
@@ -75,9 +61,7 @@ BOOL CDlgBios::OnInitDialog()
     m_btnCancel.SetIcon(m_strResourceDir + "NoH.ICO", m_strResourceDir + "No.ICO");
     m_btnClose.SetIcon(m_strResourceDir + "ExitH.ICO", m_strResourceDir + "Exit.ICO");
 
-    for (const Place& p : kPlaces)
-        if (CWnd* w = GetDlgItem(p.id))
-            w->MoveWindow(p.x, p.y, p.width, p.height, TRUE);
+    PlaceControls(kPlaces);
     return TRUE;
 }
 
@@ -101,13 +85,6 @@ BOOL CDlgBios::OnCmdMsg(UINT id, int code)
     return CBkDialogST::OnCmdMsg(id, code);
 }
 
-void CDlgBios::Notice(const char* text)
-{
-    CDlgMsg dlgMsg(this);
-    dlgMsg.SetMessage(text);
-    dlgMsg.DoModal();
-}
-
 int CDlgBios::RunTool(const std::vector<std::string>& args, const std::string& workDir)
 {
     CWaitCursor busy;
@@ -123,24 +100,20 @@ void CDlgBios::OnSaveBios()
 
     os::ScratchDir work;
     if (work.path().empty() || RunTool({kToolName, "--save", kImageName}, work.path()) != 0) {
-        Notice(kSaveFail);
+        CDlgMsg::Show(this, kSaveFail);
         return;
     }
     // The image reaches the chosen file whole or not at all; a file that cannot be written there
     // (a folder without write rights) is told, not lost in silence.
     if (!MoveFileExA(work.file(kImageName).c_str(), chosen,
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        Notice(kSaveFail);
+        CDlgMsg::Show(this, kSaveFail);
 }
 
 void CDlgBios::OnFlashBios()
 {
-    {
-        CDlgMsg question(this);
-        question.SetMessage(kFlashQuestion);
-        if (question.DoModal() != IDOK)
-            return;
-    }
+    if (CDlgMsg::Show(this, kFlashQuestion) != IDOK)
+        return;
     CFileDialog fileDlg(TRUE, "*", "*.*", OFN_EXPLORER, kFilter, nullptr);
     if (fileDlg.DoModal() != IDOK)
         return;
@@ -151,6 +124,6 @@ void CDlgBios::OnFlashBios()
     os::ScratchDir work;
     if (work.path().empty() || !CopyFileA(chosen, work.file(kImageName).c_str(), TRUE) ||
         RunTool({kToolName, kImageName, "-A", "-4", "-5", "-6"}, work.path()) != 0)
-        Notice(kFlashFail);
+        CDlgMsg::Show(this, kFlashFail);
     // The scratch folder and its copy go here, after a failure too.
 }

@@ -44,5 +44,4 @@ protected:
 private:
     // Runs the tool in `workDir` with the busy pointer showing; 0 when it ended with exit code 0.
     int RunTool(const std::vector<std::string>& args, const std::string& workDir);
-    void Notice(const char* text);
 };

@@ -1,7 +1,6 @@
 // The card information window: skin, layout and the values read from the driver.
 #include "dialogs/DlgInfo.h"
 
-#include "app/AppDir.h"
 #include "gpu/GpuControl.h"
 #include "res/Resource.h"
 #include "res/SkinText.h"
@@ -16,13 +15,7 @@ constexpr int kVersionFontSize = 12;
 constexpr COLORREF kTextColour = RGB(200, 200, 200);
 constexpr char kVersionText[] = "Vantor v2.0";
 
-struct Place
-{
-    int id;
-    int x, y, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr CBkDialogST::ControlPlace kPlaces[] = {
     {IDOK, 217, 207, 52, 24},
     {IDCANCEL, 272, 10, 20, 20},
     {IDC_INFO_NAME, 110, 27, 200, 20},
@@ -97,21 +90,12 @@ void CDlgInfo::DoDataExchange(CDataExchange* pDX)
 BOOL CDlgInfo::OnInitDialog()
 {
     CBkDialogST::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
-
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(m_hWnd, dir);
-    m_strAppDir = dir;
-    m_strResourceDir = m_strAppDir + "/Resource/";
-
-    ApplySkin(IDB_INFO_SKIN);
+    StartSkinnedWindow(kWidth, kHeight, m_strAppDir, m_strResourceDir, IDB_INFO_SKIN);
 
     m_btnOK.SetIcon(m_strResourceDir + "OKH.ICO", m_strResourceDir + "OK.ICO");
     m_btnClose.SetIcon(m_strResourceDir + "ExitH.ICO", m_strResourceDir + "Exit.ICO");
 
-    for (const Place& p : kPlaces)
-        if (CWnd* w = GetDlgItem(p.id))
-            w->MoveWindow(p.x, p.y, p.width, p.height, TRUE);
+    PlaceControls(kPlaces);
 
     CLabel* labels[] = {&m_lblName,        &m_lblDriver,      &m_lblBios,      &m_lblCores,
                         &m_lblMemory,      &m_lblBusWidth,    &m_lblBaseClock, &m_lblBaseUnit,

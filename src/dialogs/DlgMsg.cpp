@@ -1,7 +1,6 @@
 // The skinned message dialog.
 #include "dialogs/DlgMsg.h"
 
-#include "app/AppDir.h"
 #include "res/Resource.h"
 #include "res/SkinText.h"
 
@@ -18,6 +17,13 @@ CDlgMsg::CDlgMsg(CWnd* pParent) : CBkDialogST(IDD_DLG_MSG, pParent) {}
 
 CDlgMsg::~CDlgMsg() = default;
 
+INT_PTR CDlgMsg::Show(CWnd* pParent, const char* text)
+{
+    CDlgMsg dlg(pParent);
+    dlg.SetMessage(text);
+    return dlg.DoModal();
+}
+
 void CDlgMsg::DoDataExchange(CDataExchange* pDX)
 {
     CBkDialogST::DoDataExchange(pDX);
@@ -29,14 +35,7 @@ void CDlgMsg::DoDataExchange(CDataExchange* pDX)
 BOOL CDlgMsg::OnInitDialog()
 {
     CBkDialogST::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
-
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(m_hWnd, dir);
-    m_strAppDir = dir;
-    m_strResourceDir = m_strAppDir + "/Resource/";
-
-    ApplySkin(IDB_MSG_SKIN);
+    StartSkinnedWindow(kWidth, kHeight, m_strAppDir, m_strResourceDir, IDB_MSG_SKIN);
 
     m_btnYes.MoveWindow(94, 83, 72, 26, TRUE);
     m_btnNo.MoveWindow(212, 83, 72, 26, TRUE);

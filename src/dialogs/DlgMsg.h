@@ -14,6 +14,9 @@ public:
     void SetMessage(const char* text) { m_strMessage = text ? text : ""; }
     const CString& GetMessage() const { return m_strMessage; }
 
+    // Runs a message dialog owned by pParent with the text; returns what DoModal returns (IDOK for Yes).
+    static INT_PTR Show(CWnd* pParent, const char* text);
+
     CString m_strAppDir;
     CString m_strResourceDir;
     CButtonST m_btnYes;

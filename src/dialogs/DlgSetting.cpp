@@ -2,7 +2,6 @@
 // the GPU.
 #include "dialogs/DlgSetting.h"
 
-#include "app/AppDir.h"
 #include "app/AutoRun.h"
 #include "config/ConfigFile.h"
 #include "config/IniFile.h"
@@ -24,13 +23,7 @@ constexpr char kKeyStartupMinimize[] = "StartupMinimize";
 constexpr char kKeyAutoOverClock[] = "AutoOverClock";
 constexpr char kKeySynchronize[] = "Synchronize";
 
-struct Place
-{
-    int id;
-    int x, y, width, height;
-};
-
-constexpr Place kPlaces[] = {
+constexpr CBkDialogST::ControlPlace kPlaces[] = {
     {IDC_SET_CLOSE, 190, 10, 20, 20},  {IDC_SET_LAUNCH, 10, 19, 22, 20},
     {IDC_SET_MIN, 10, 39, 22, 20},     {IDC_SET_OVERCLOCK, 10, 59, 22, 20},
     {IDC_SET_ALL_GPU, 80, 99, 22, 20}, {IDC_SET_GPU_LIST, 13, 99, 60, 20},
@@ -64,14 +57,7 @@ void CDlgSetting::DoDataExchange(CDataExchange* pDX)
 BOOL CDlgSetting::OnInitDialog()
 {
     CBkDialogST::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
-
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(m_hWnd, dir);
-    m_strAppDir = dir;
-    m_strResourceDir = m_strAppDir + "/Resource/";
-
-    ApplySkin(IDB_SETTING_SKIN);
+    StartSkinnedWindow(kWidth, kHeight, m_strAppDir, m_strResourceDir, IDB_SETTING_SKIN);
 
     m_cboGpu.SetTextColor(kListText);
     m_cboGpu.SetBkColor(kListBack);
@@ -103,9 +89,7 @@ BOOL CDlgSetting::OnInitDialog()
     ShowOptionIcon(m_btnOverClock, m_bAutoOverClock);
     ShowOptionIcon(m_btnAllGpu, m_bSynchronize);
 
-    for (const Place& p : kPlaces)
-        if (CWnd* w = GetDlgItem(p.id))
-            w->MoveWindow(p.x, p.y, p.width, p.height, TRUE);
+    PlaceControls(kPlaces);
     return TRUE;
 }
 
@@ -139,13 +123,6 @@ BOOL CDlgSetting::OnCmdMsg(UINT id, int code)
     return CBkDialogST::OnCmdMsg(id, code);
 }
 
-void CDlgSetting::Notice(const char* text)
-{
-    CDlgMsg dlgMsg(this);
-    dlgMsg.SetMessage(text);
-    dlgMsg.DoModal();
-}
-
 void CDlgSetting::ShowOptionIcon(CButtonST& button, int bOn)
 {
     const CString icon = m_strResourceDir + (bOn ? "CheckH.ICO" : "Check.ICO");
@@ -157,7 +134,7 @@ void CDlgSetting::ReadOption(const char* section, const char* key, int& flag, co
     IniFile ini(m_strCfgFile);
     IniKey rec = KeyRecord(section, key);
     if (ini.ReadKey(rec) != 0) {
-        Notice(failure);
+        CDlgMsg::Show(this, failure);
         return;
     }
     flag = rec.nValue;
@@ -179,13 +156,13 @@ void CDlgSetting::OnLaunch()
         // The option stays on even when the registration failed, until it is pressed again.
         const bool registered = RegisterAutoRun() == 0;
         if (WriteOption(config::kSectionWindowsStartup, kKeyAutoRun, registered ? 1 : 0) != 0)
-            Notice(config::kMsgSaveAutoRunFail);
+            CDlgMsg::Show(this, config::kMsgSaveAutoRunFail);
         if (!registered)
-            Notice(config::kMsgAutoRunFail);
+            CDlgMsg::Show(this, config::kMsgAutoRunFail);
     } else {
         UnregisterAutoRun();
         if (WriteOption(config::kSectionWindowsStartup, kKeyAutoRun, 0) != 0)
-            Notice(config::kMsgSaveAutoRunFail);
+            CDlgMsg::Show(this, config::kMsgSaveAutoRunFail);
     }
 }
 
@@ -195,7 +172,7 @@ void CDlgSetting::ToggleOption(CButtonST& button, int& flag, const char* key, co
     flag = flag == 0 ? 1 : 0;
     ShowOptionIcon(button, flag);
     if (WriteOption(config::kSectionKorv, key, flag) != 0)
-        Notice(flag ? failOn : failOff);
+        CDlgMsg::Show(this, flag ? failOn : failOff);
 }
 
 void CDlgSetting::OnMin()

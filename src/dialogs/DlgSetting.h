@@ -54,5 +54,4 @@ private:
     int WriteOption(const char* section, const char* key, int value);
     // Inverts the flag, shows it and writes it, telling the user of a failed write.
     void ToggleOption(CButtonST& button, int& flag, const char* key, const char* failOn, const char* failOff);
-    void Notice(const char* text);
 };

@@ -13,6 +13,9 @@
 #include "dialogs/DlgSetting.h"
 #include "gpu/GpuControl.h"
 
+#include <functional>
+#include <initializer_list>
+
 // Sent by the notification icon: wParam the icon id, lParam the mouse message.
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 0x40;
 
@@ -198,8 +201,20 @@ private:
     void RefreshLockFromGpu();
     void StoreFlagPerGpu(int (&copies)[4], int state, bool withSynchronize);
     void ShowFrameTargetRow(bool enabled);
-    bool AskToApply();
-    void TellIfRightsRefused();
+    // What both send routines share. BeginSend: the question when ask is 1 (false unless answered
+    // Yes), then a fresh start for the rights notice. SendToCards: the family's own writes and then
+    // the fan, for every GPU in order when synchronised, else once for the selected GPU (-1).
+    // EndSend: sliders 1 to 4 take the rows read back, the listed value labels follow, then the
+    // copy to "Start_OC" a Load armed, and the rights notice.
+    bool BeginSend(int ask);
+    void SendToCards(const std::function<void(int gpu)>& sendFamily);
+    void EndSend(std::initializer_list<int> labelRows, void (CKorvaxDlg::*copyToStartOC)());
+    // Puts a section of the configuration file into the rows and flags, as Load and the start-up
+    // overclock do; false, after telling the user, when a value the family cannot do without is 0.
+    bool ReadClockRows(const char* section);
+    bool ReadOffsetRows(const char* section);
+    // One unit down or up on a row's minus or plus button.
+    void StepRow(int row, bool up);
     // The timers' work: clocks into the graphs and numbers, the fan reading into row 5, the
     // temperature onto the dial.
     void ShowClocks();

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr char kMsgApplyQuestion[] = "The setting may cause your system unstable.Do you want to continue?";
-constexpr char kMsgClockZero[] = "clock can not be 0!";
-constexpr char kMsgPowerZero[] = "Power target can not be 0!";
 constexpr char kMsgNeedsRights[] = "The card refused the setting: it needs administrator rights!";
 
 // The Easy-mode presets by step (2 %, 5 %, 10 %).
@@ -57,22 +55,44 @@ int Scaled(double value, double factor)
 
 } // namespace
 
-bool CKorvaxDlg::AskToApply()
+bool CKorvaxDlg::BeginSend(int ask)
 {
-    CDlgMsg dlg(this);
-    dlg.SetMessage(kMsgApplyQuestion);
-    return dlg.DoModal() == IDOK;
+    if (ask == 1 && CDlgMsg::Show(this, kMsgApplyQuestion) != IDOK)
+        return false;
+    m_gpu.m_bRightsRefused = 0;
+    return true;
 }
 
-// Without administrator rights a driver refuses every write; the user hears of it once per send.
-void CKorvaxDlg::TellIfRightsRefused()
+void CKorvaxDlg::SendToCards(const std::function<void(int gpu)>& sendFamily)
 {
-    if (!m_gpu.m_bRightsRefused)
-        return;
-    m_gpu.m_bRightsRefused = 0;
-    CDlgMsg dlg(this);
-    dlg.SetMessage(kMsgNeedsRights);
-    dlg.DoModal();
+    const int policy = m_bFanAuto == 1 ? NVAPI_COOLER_POLICY_AUTO : NVAPI_COOLER_POLICY_MANUAL;
+    const auto send = [&](int gpu) {
+        sendFamily(gpu);
+        m_gpu.SetFanLevel(policy, m_nRow5, gpu);
+    };
+    if (m_bSynchronize == 1)
+        for (NvU32 g = 0; g < m_gpu.m_nGpuCount; ++g)
+            send(static_cast<int>(g));
+    else
+        send(-1);
+}
+
+void CKorvaxDlg::EndSend(std::initializer_list<int> labelRows, void (CKorvaxDlg::*copyToStartOC)())
+{
+    for (int row = 1; row <= 4; ++row)
+        m_slider[row - 1].SetPos(RowValue(row));
+    for (int row : labelRows)
+        RefreshValueLabel(row);
+
+    if (m_bResaveStartOC == 1) {
+        m_bResaveStartOC = 0;
+        (this->*copyToStartOC)();
+    }
+    // Without administrator rights a driver refuses every write; the user hears of it once per send.
+    if (m_gpu.m_bRightsRefused) {
+        m_gpu.m_bRightsRefused = 0;
+        CDlgMsg::Show(this, kMsgNeedsRights);
+    }
 }
 
 void CKorvaxDlg::OnApply()
@@ -99,26 +119,18 @@ void CKorvaxDlg::OnReset()
 // everything sent is taken after the answer.
 void CKorvaxDlg::ApplyClock(int ask)
 {
-    if (ask == 1 && !AskToApply())
+    if (!BeginSend(ask))
         return;
-    m_gpu.m_bRightsRefused = 0;
 
     GpuPerfInfo info;
     std::memset(&info, 0, sizeof info);
     info.nGfxClock = ThousandfoldUnsigned(m_nRow1);
     info.nProcClock = ThousandfoldUnsigned(m_nRow2);
     info.nMemClock = ThousandfoldUnsigned(m_nRow3);
-    const int policy = m_bFanAuto == 1 ? NVAPI_COOLER_POLICY_AUTO : NVAPI_COOLER_POLICY_MANUAL;
-    const auto send = [&](int gpu) {
+    SendToCards([&](int gpu) {
         m_gpu.SetP0Voltage(gpu, static_cast<unsigned int>(m_nRow4));
         m_gpu.SetP0Clocks(info, gpu);
-        m_gpu.SetFanLevel(policy, m_nRow5, gpu);
-    };
-    if (m_bSynchronize == 1)
-        for (NvU32 g = 0; g < m_gpu.m_nGpuCount; ++g)
-            send(static_cast<int>(g));
-    else
-        send(-1);
+    });
 
     std::memset(&info, 0, sizeof info);
     m_gpu.GetPstateClocks(&info, static_cast<int>(m_gpu.m_nCurGpu), 0);
@@ -126,40 +138,23 @@ void CKorvaxDlg::ApplyClock(int ask)
     m_nRow2 = static_cast<int>(info.nProcClock / 1000u);
     m_nRow3 = static_cast<int>(info.nMemClock / 1000u);
     m_nRow4 = static_cast<int>(info.nCoreVoltage);
-    for (int row = 1; row <= 4; ++row)
-        m_slider[row - 1].SetPos(RowValue(row));
-    for (int row = 1; row <= 4; ++row)
-        RefreshValueLabel(row);
-
-    if (m_bResaveStartOC == 1) {
-        m_bResaveStartOC = 0;
-        CopyProfileToStartOCClock();
-    }
-    TellIfRightsRefused();
+    EndSend({1, 2, 3, 4}, &CKorvaxDlg::CopyProfileToStartOCClock);
 }
 
 void CKorvaxDlg::ApplyOffset(int ask)
 {
-    if (ask == 1 && !AskToApply())
+    if (!BeginSend(ask))
         return;
-    m_gpu.m_bRightsRefused = 0;
 
     GpuPerfInfo info;
     std::memset(&info, 0, sizeof info);
     info.nGfxDelta = Thousandfold(m_nRow1);
     info.nMemDelta = Thousandfold(m_nRow2);
     info.nPowerTarget = ThousandfoldUnsigned(m_nRow4);
-    const int policy = m_bFanAuto == 1 ? NVAPI_COOLER_POLICY_AUTO : NVAPI_COOLER_POLICY_MANUAL;
-    const auto send = [&](int gpu) {
+    SendToCards([&](int gpu) {
         m_gpu.SetPstates20(info, gpu);
         m_gpu.SetPowerTarget(info, gpu);
-        m_gpu.SetFanLevel(policy, m_nRow5, gpu);
-    };
-    if (m_bSynchronize == 1)
-        for (NvU32 g = 0; g < m_gpu.m_nGpuCount; ++g)
-            send(static_cast<int>(g));
-    else
-        send(-1);
+    });
     // The frame-rate target is the driver's, not a card's: sent once, and only while it is on.
     if (m_bLock == 0)
         m_gpu.SetFrameRateTarget(static_cast<unsigned int>(m_nRow3));
@@ -170,17 +165,8 @@ void CKorvaxDlg::ApplyOffset(int ask)
     m_nRow1 = info.nGfxDelta / 1000;
     m_nRow2 = info.nMemDelta / 1000;
     m_nRow4 = static_cast<int>(info.nPowerTarget / 1000u);
-    for (int row = 1; row <= 4; ++row)
-        m_slider[row - 1].SetPos(RowValue(row));
     // Label 3 keeps its text, "N/A" while the frame target is off.
-    for (int row : {1, 2, 4})
-        RefreshValueLabel(row);
-
-    if (m_bResaveStartOC == 1) {
-        m_bResaveStartOC = 0;
-        CopyProfileToStartOCOffset();
-    }
-    TellIfRightsRefused();
+    EndSend({1, 2, 4}, &CKorvaxDlg::CopyProfileToStartOCOffset);
 }
 
 // The preset's rows stay in place when the question is answered No.
@@ -238,46 +224,14 @@ void CKorvaxDlg::ResetOffset()
     ApplyOffset(0);
 }
 
-// The values of "Start_OC" are not held to the rows' limits: the card's answer, read back at the
-// end of the send, is what the rows then show.
 void CKorvaxDlg::StartupOverclockClock()
 {
-    IniFile ini(m_strCfgFile);
-    IniSection rec = config::ClockSectionRecord(config::kSectionStartOC);
-    ini.ReadClockSection(rec);
-    if (rec.nValue[config::kSlotEngineClock] == 0 || rec.nValue[config::kSlotShaderClock] == 0 ||
-        rec.nValue[config::kSlotMemoryClock] == 0) {
-        CDlgMsg dlg(this);
-        dlg.SetMessage(kMsgClockZero);
-        dlg.DoModal();
-        return;
-    }
-    m_nRow1 = rec.nValue[config::kSlotEngineClock];
-    m_nRow2 = rec.nValue[config::kSlotShaderClock];
-    m_nRow3 = rec.nValue[config::kSlotMemoryClock];
-    m_nRow4 = rec.nValue[config::kSlotNVVDD];
-    m_nRow5 = rec.nValue[config::kSlotFanSpeed];
-    m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
-    m_bLock = rec.nValue[config::kSlotEngineShaderLock] != 0 ? 1 : 0;
-    ApplyClock(0);
+    if (ReadClockRows(config::kSectionStartOC))
+        ApplyClock(0);
 }
 
 void CKorvaxDlg::StartupOverclockOffset()
 {
-    IniFile ini(m_strCfgFile);
-    IniSection rec = config::OffsetSectionRecord(config::kSectionStartOC);
-    ini.ReadOffsetSection(rec);
-    if (rec.nValue[config::kSlotPower] == 0) {
-        CDlgMsg dlg(this);
-        dlg.SetMessage(kMsgPowerZero);
-        dlg.DoModal();
-        return;
-    }
-    m_nRow1 = rec.nValue[config::kSlotCoreOffset];
-    m_nRow2 = rec.nValue[config::kSlotMemOffset];
-    m_nRow3 = rec.nValue[config::kSlotFrame];
-    m_nRow4 = rec.nValue[config::kSlotPower];
-    m_nRow5 = rec.nValue[config::kSlotFanSpeed];
-    m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
-    ApplyOffset(0);
+    if (ReadOffsetRows(config::kSectionStartOC))
+        ApplyOffset(0);
 }

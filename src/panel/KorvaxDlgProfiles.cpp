@@ -21,13 +21,6 @@ const char* ProfileSection(int profile)
     return profile >= 1 && profile <= 3 ? config::kProfileSections[profile - 1] : "";
 }
 
-void Notify(CWnd* parent, const char* text)
-{
-    CDlgMsg dlg(parent);
-    dlg.SetMessage(text);
-    dlg.DoModal();
-}
-
 } // namespace
 
 void CKorvaxDlg::OnProfile(int profile)
@@ -56,9 +49,7 @@ void CKorvaxDlg::OnLoad()
 
 void CKorvaxDlg::SaveProfileClock()
 {
-    CDlgMsg dlg(this);
-    dlg.SetMessage(kMsgSaveWarning);
-    if (dlg.DoModal() != IDOK)
+    if (CDlgMsg::Show(this, kMsgSaveWarning) != IDOK)
         return;
     IniFile ini(m_strCfgFile);
     IniSection rec = config::ClockSectionRecord(ProfileSection(m_nProfile));
@@ -74,9 +65,7 @@ void CKorvaxDlg::SaveProfileClock()
 
 void CKorvaxDlg::SaveProfileOffset()
 {
-    CDlgMsg dlg(this);
-    dlg.SetMessage(kMsgSaveWarning);
-    if (dlg.DoModal() != IDOK)
+    if (CDlgMsg::Show(this, kMsgSaveWarning) != IDOK)
         return;
     IniFile ini(m_strCfgFile);
     IniSection rec = config::OffsetSectionRecord(ProfileSection(m_nProfile));
@@ -89,17 +78,18 @@ void CKorvaxDlg::SaveProfileOffset()
     ini.WriteOffsetSection(rec, false);
 }
 
-// A loaded profile changes the rows and flags only: the sliders, labels, icons and per-GPU copies
-// show the old state until the send reads the card back.
-void CKorvaxDlg::LoadProfileClock()
+// The values are not held to the rows' limits: the card's answer, read back at the end of the
+// send that follows, is what the rows then show. Only the rows and flags change here: the
+// sliders, labels, icons and per-GPU copies show the old state until that send.
+bool CKorvaxDlg::ReadClockRows(const char* section)
 {
     IniFile ini(m_strCfgFile);
-    IniSection rec = config::ClockSectionRecord(ProfileSection(m_nProfile));
+    IniSection rec = config::ClockSectionRecord(section);
     ini.ReadClockSection(rec);
     if (rec.nValue[config::kSlotEngineClock] == 0 || rec.nValue[config::kSlotShaderClock] == 0 ||
         rec.nValue[config::kSlotMemoryClock] == 0) {
-        Notify(this, kMsgClockZero);
-        return;
+        CDlgMsg::Show(this, kMsgClockZero);
+        return false;
     }
     m_nRow1 = rec.nValue[config::kSlotEngineClock];
     m_nRow2 = rec.nValue[config::kSlotShaderClock];
@@ -108,17 +98,18 @@ void CKorvaxDlg::LoadProfileClock()
     m_nRow5 = rec.nValue[config::kSlotFanSpeed];
     m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
     m_bLock = rec.nValue[config::kSlotEngineShaderLock] != 0 ? 1 : 0;
-    ApplyClock(1);
+    return true;
 }
 
-void CKorvaxDlg::LoadProfileOffset()
+// The offset family's sections hold no lock: the lock flag stays as it is.
+bool CKorvaxDlg::ReadOffsetRows(const char* section)
 {
     IniFile ini(m_strCfgFile);
-    IniSection rec = config::OffsetSectionRecord(ProfileSection(m_nProfile));
+    IniSection rec = config::OffsetSectionRecord(section);
     ini.ReadOffsetSection(rec);
     if (rec.nValue[config::kSlotPower] == 0) {
-        Notify(this, kMsgPowerZero);
-        return;
+        CDlgMsg::Show(this, kMsgPowerZero);
+        return false;
     }
     m_nRow1 = rec.nValue[config::kSlotCoreOffset];
     m_nRow2 = rec.nValue[config::kSlotMemOffset];
@@ -126,7 +117,19 @@ void CKorvaxDlg::LoadProfileOffset()
     m_nRow4 = rec.nValue[config::kSlotPower];
     m_nRow5 = rec.nValue[config::kSlotFanSpeed];
     m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
-    ApplyOffset(1);
+    return true;
+}
+
+void CKorvaxDlg::LoadProfileClock()
+{
+    if (ReadClockRows(ProfileSection(m_nProfile)))
+        ApplyClock(1);
+}
+
+void CKorvaxDlg::LoadProfileOffset()
+{
+    if (ReadOffsetRows(ProfileSection(m_nProfile)))
+        ApplyOffset(1);
 }
 
 // The file's values of the profile go to "Start_OC", not what the card answered.

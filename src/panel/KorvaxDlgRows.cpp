@@ -248,6 +248,16 @@ void CKorvaxDlg::CoupleRows(int fromRow, bool raiseToMin, bool lowerToMax)
 
 void CKorvaxDlg::OnReduce(int row)
 {
+    StepRow(row, false);
+}
+
+void CKorvaxDlg::OnAdd(int row)
+{
+    StepRow(row, true);
+}
+
+void CKorvaxDlg::StepRow(int row, bool up)
+{
     if (row < 1 || row > 5 || !m_bRowEnabled[row - 1])
         return;
     if (row <= 2)
@@ -256,26 +266,15 @@ void CKorvaxDlg::OnReduce(int row)
     // The step starts from the slider, which may stand elsewhere than the row value (a Load
     // answered No, a read-back outside the range).
     const int pos = slider.GetPos();
-    RowValue(row) = pos > slider.GetRangeMin() ? pos - 1 : slider.GetRangeMin();
+    if (up)
+        RowValue(row) = pos < slider.GetRangeMax() ? pos + 1 : slider.GetRangeMax();
+    else
+        RowValue(row) = pos > slider.GetRangeMin() ? pos - 1 : slider.GetRangeMin();
     slider.SetPos(RowValue(row));
     RefreshValueLabel(row);
+    // Down keeps the coupled row at least at its lower limit, up at most at its upper one.
     if (row <= 2 && m_nFamily == kFamilyClock && m_bLock == 1)
-        CoupleRows(row, true, false);
-}
-
-void CKorvaxDlg::OnAdd(int row)
-{
-    if (row < 1 || row > 5 || !m_bRowEnabled[row - 1])
-        return;
-    if (row <= 2)
-        RefreshLockFromGpu();
-    CBitmapSlider& slider = m_slider[row - 1];
-    const int pos = slider.GetPos();
-    RowValue(row) = pos < slider.GetRangeMax() ? pos + 1 : slider.GetRangeMax();
-    slider.SetPos(RowValue(row));
-    RefreshValueLabel(row);
-    if (row <= 2 && m_nFamily == kFamilyClock && m_bLock == 1)
-        CoupleRows(row, false, true);
+        CoupleRows(row, !up, up);
 }
 
 LRESULT CKorvaxDlg::OnSliderMoved(WPARAM wParam, LPARAM)
