@@ -37,16 +37,7 @@ NvAPI_Status SimGetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_FRE
     } else if (!set.pstates.empty()) {
         gfx = set.pstates[0].gfxKHz, mem = set.pstates[0].memKHz, proc = set.pstates[0].procKHz;
     }
-    std::memset(clocks->domain, 0, sizeof(clocks->domain));
-    auto put = [&](NvU32 domain, NvU32 f) {
-        if (f) {
-            clocks->domain[domain].bIsPresent = 1;
-            clocks->domain[domain].frequency = f;
-        }
-    };
-    put(NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, gfx);
-    put(NVAPI_GPU_PUBLIC_CLOCK_MEMORY, mem);
-    put(NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, proc);
+    drv::FillClockFrequencies(clocks, gfx, mem, proc);
     return NVAPI_OK;
 }
 
@@ -88,10 +79,8 @@ NvAPI_Status SimGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PERF_
 NvAPI_Status SimGetCurrentPstate(NvPhysicalGpuHandle gpu, NvU32* pstate)
 {
     GpuCall c(nvid::GPU_GetCurrentPstate, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!pstate)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {pstate}))
+        return s;
     *pstate = c.card->Current().pstate;
     return NVAPI_OK;
 }
@@ -103,41 +92,24 @@ NvAPI_Status SimGetPstatesInfo(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO
         c.status, info, {NV_GPU_PERF_PSTATES_INFO_VER2, NV_GPU_PERF_PSTATES_INFO_VER1});
     if (r.Failed())
         return r.status;
-    NvU32 word = r.Word();
     if (c.card->Model().offsetFamily)
         return NVAPI_NOT_SUPPORTED;
     const std::vector<PstateModel>& table = c.card->Settings().pstates;
     NvU32 numClocks = HasProcessorClock(table) ? 3 : 2;
-    auto fillClocks = [&](NV_GPU_PSTATE_CLOCK* out, const PstateModel& p) {
-        out[0] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, p.gfxKHz};
-        out[1] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, p.memKHz};
-        if (numClocks == 3) // a pstate without a processor clock lists the video clock (domain 8) instead
-            out[2] = p.procKHz ? NV_GPU_PSTATE_CLOCK{NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, 0, p.procKHz}
-                               : NV_GPU_PSTATE_CLOCK{8, 0, 0};
-    };
     NvU32 n = Clamp(static_cast<NvU32>(table.size()), NVAPI_MAX_GPU_PERF_PSTATES);
-    if (word == NV_GPU_PERF_PSTATES_INFO_VER1) {
-        auto* v1 = reinterpret_cast<NV_GPU_PERF_PSTATES_INFO_V1*>(info);
-        r.Zero(sizeof(*v1));
-        v1->numPstates = n;
-        v1->numClocks = numClocks;
-        for (NvU32 i = 0; i < n; ++i) {
-            v1->pstates[i].pstateId = table[i].id;
-            v1->pstates[i].flags = table[i].id == 0 ? 1 : 0;
-            fillClocks(v1->pstates[i].clocks, table[i]);
-        }
-        return NVAPI_OK;
-    }
-    r.Zero();
-    info->numPstates = n;
-    info->numClocks = numClocks;
-    info->numVoltages = 1;
-    for (NvU32 i = 0; i < n; ++i) {
-        info->pstates[i].pstateId = table[i].id;
-        info->pstates[i].flags = table[i].id == 0 ? 1 : 0; // only P0 is editable
-        fillClocks(info->pstates[i].clocks, table[i]);
-        info->pstates[i].voltages[0] = {NVAPI_GPU_PERF_VOLTAGE_INFO_DOMAIN_CORE, 0, table[i].milliVolt};
-    }
+    drv::FillPstatesInfo(r, n, numClocks, 1, [&](NvU32 i) {
+        const PstateModel& p = table[i];
+        drv::PstateRow row;
+        row.id = p.id;
+        row.flags = p.id == 0 ? 1 : 0; // only P0 is editable
+        row.clocks[0] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, p.gfxKHz};
+        row.clocks[1] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, p.memKHz};
+        if (numClocks == 3) // a pstate without a processor clock lists the video clock (domain 8) instead
+            row.clocks[2] = p.procKHz ? NV_GPU_PSTATE_CLOCK{NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, 0, p.procKHz}
+                                      : NV_GPU_PSTATE_CLOCK{8, 0, 0};
+        row.milliVolt = p.milliVolt;
+        return row;
+    });
     return NVAPI_OK;
 }
 
@@ -348,24 +320,16 @@ NvAPI_Status SimSetPstates20(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES20_INFO
 
 void* ClockEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::GPU_GetAllClockFrequencies:
-        return Entry(&SimGetAllClockFrequencies);
-    case nvid::GPU_GetPerfClocks:
-        return Entry(&SimGetPerfClocks);
-    case nvid::GPU_GetCurrentPstate:
-        return Entry(&SimGetCurrentPstate);
-    case nvid::GPU_GetPstatesInfo:
-        return Entry(&SimGetPstatesInfo);
-    case nvid::GPU_SetPstates:
-        return Entry(&SimSetPstates);
-    case nvid::GPU_GetPstates20:
-        return Entry(&SimGetPstates20);
-    case nvid::GPU_SetPstates20:
-        return Entry(&SimSetPstates20);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::GPU_GetAllClockFrequencies, drv::Entry(&SimGetAllClockFrequencies)},
+        {nvid::GPU_GetPerfClocks, drv::Entry(&SimGetPerfClocks)},
+        {nvid::GPU_GetCurrentPstate, drv::Entry(&SimGetCurrentPstate)},
+        {nvid::GPU_GetPstatesInfo, drv::Entry(&SimGetPstatesInfo)},
+        {nvid::GPU_SetPstates, drv::Entry(&SimSetPstates)},
+        {nvid::GPU_GetPstates20, drv::Entry(&SimGetPstates20)},
+        {nvid::GPU_SetPstates20, drv::Entry(&SimSetPstates20)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace sim
