@@ -29,6 +29,16 @@ std::string DriverVersionText(const Library& nvml)
     return buf;
 }
 
+// An NVML count answered as a driver word.
+template <typename Fn> NvAPI_Status ReadWord(const GpuCall& c, Fn fn, NvU32* out)
+{
+    unsigned int value = 0;
+    NvAPI_Status status = Call(fn, c.device, &value);
+    if (status == NVAPI_OK)
+        *out = value;
+    return status;
+}
+
 NvAPI_Status BridgeInitialize()
 {
     return Bridge::Instance().Initialize();
@@ -149,10 +159,8 @@ NvAPI_Status BridgeGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, 
     GpuCall c(gpu);
     if (NvAPI_Status s = drv::Outputs(c.status, {width}))
         return s;
-    unsigned int bits = 0;
-    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetMemoryBusWidth, c.device, &bits))
+    if (NvAPI_Status s = ReadWord(c, c.nvml.nvmlDeviceGetMemoryBusWidth, width))
         return s;
-    *width = bits;
     if (location)
         *location = 1; // on the card
     return NVAPI_OK;
@@ -163,11 +171,7 @@ NvAPI_Status BridgeGetGpuCoreCount(NvPhysicalGpuHandle gpu, NvU32* count)
     GpuCall c(gpu);
     if (NvAPI_Status s = drv::Outputs(c.status, {count}))
         return s;
-    unsigned int cores = 0;
-    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetNumGpuCores, c.device, &cores))
-        return s;
-    *count = cores;
-    return NVAPI_OK;
+    return ReadWord(c, c.nvml.nvmlDeviceGetNumGpuCores, count);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -12,6 +13,26 @@ namespace {
 bool HasProcessorClock(const std::vector<PstateModel>& table)
 {
     return std::any_of(table.begin(), table.end(), [](const PstateModel& p) { return p.procKHz != 0; });
+}
+
+// A pstates table as the write line tells it: " P<id>:" with its clocks "domain=value", then
+// ",v<domain>=value" for each voltage. `clock(p, j)` and `volt(p, j)` give {domain, value}.
+template <typename Pstate, typename Clock, typename Volt>
+std::string PstatesText(const Pstate* pstates, NvU32 np, NvU32 nc, NvU32 nv, Clock clock, Volt volt)
+{
+    std::string text;
+    for (NvU32 i = 0; i < np; ++i) {
+        text += " P" + std::to_string(pstates[i].pstateId) + ":";
+        for (NvU32 j = 0; j < nc; ++j) {
+            auto [domain, value] = clock(pstates[i], j);
+            text += (j ? "," : "") + std::to_string(domain) + "=" + std::to_string(value);
+        }
+        for (NvU32 j = 0; j < nv; ++j) {
+            auto [domain, value] = volt(pstates[i], j);
+            text += ",v" + std::to_string(domain) + "=" + std::to_string(value);
+        }
+    }
+    return text;
 }
 
 NvAPI_Status SimGetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_FREQUENCIES* clocks)
@@ -120,22 +141,15 @@ NvAPI_Status SimSetPstates(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO_V2*
     drv::WriteCall w(c.status, "SetPstates gpu=" + std::to_string(c.index));
     w.Accept(info, {NV_GPU_PERF_PSTATES_INFO_VER2});
     NvAPI_Status& status = w.status; // the checks below narrow it
-    if (info) {
-        NvU32 np = Clamp(info->numPstates, NVAPI_MAX_GPU_PERF_PSTATES);
-        NvU32 nc = Clamp(info->numClocks, NVAPI_MAX_GPU_PERF_CLOCKS);
-        NvU32 nv = Clamp(info->numVoltages, NVAPI_MAX_GPU_PERF_VOLTAGES);
-        if (info->version == NV_GPU_PERF_PSTATES_INFO_VER2) {
-            for (NvU32 i = 0; i < np; ++i) {
-                w.text += " P" + std::to_string(info->pstates[i].pstateId) + ":";
-                for (NvU32 j = 0; j < nc; ++j)
-                    w.text += (j ? "," : "") + std::to_string(info->pstates[i].clocks[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].clocks[j].freq);
-                for (NvU32 j = 0; j < nv; ++j)
-                    w.text += ",v" + std::to_string(info->pstates[i].voltages[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].voltages[j].mvolt);
-            }
-        }
-    }
+    if (info && info->version == NV_GPU_PERF_PSTATES_INFO_VER2)
+        w.text += PstatesText(
+            info->pstates, Clamp(info->numPstates, NVAPI_MAX_GPU_PERF_PSTATES),
+            Clamp(info->numClocks, NVAPI_MAX_GPU_PERF_CLOCKS),
+            Clamp(info->numVoltages, NVAPI_MAX_GPU_PERF_VOLTAGES),
+            [](const auto& p, NvU32 j) { return std::make_pair(p.clocks[j].domainId, p.clocks[j].freq); },
+            [](const auto& p, NvU32 j) {
+                return std::make_pair(p.voltages[j].domainId, p.voltages[j].mvolt);
+            });
     if (status == NVAPI_OK && c.card->Model().offsetFamily)
         status = NVAPI_NOT_SUPPORTED;
     if (status == NVAPI_OK &&
@@ -252,22 +266,17 @@ NvAPI_Status SimSetPstates20(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES20_INFO
     drv::WriteCall w(c.status, "SetPstates20 gpu=" + std::to_string(c.index));
     w.Accept(info, {NV_GPU_PERF_PSTATES20_INFO_VER});
     NvAPI_Status& status = w.status; // the checks below narrow it
-    if (info) {
-        if (info->version == NV_GPU_PERF_PSTATES20_INFO_VER) {
-            NvU32 np = Clamp(info->numPstates, NVAPI_MAX_GPU_PSTATE20_PSTATES);
-            NvU32 nc = Clamp(info->numClocks, NVAPI_MAX_GPU_PSTATE20_CLOCKS);
-            NvU32 nv = Clamp(info->numBaseVoltages, NVAPI_MAX_GPU_PSTATE20_BASE_VOLTAGES);
-            for (NvU32 i = 0; i < np; ++i) {
-                w.text += " P" + std::to_string(info->pstates[i].pstateId) + ":";
-                for (NvU32 j = 0; j < nc; ++j)
-                    w.text += (j ? "," : "") + std::to_string(info->pstates[i].clocks[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].clocks[j].freqDelta_kHz.value);
-                for (NvU32 j = 0; j < nv; ++j)
-                    w.text += ",v" + std::to_string(info->pstates[i].baseVoltages[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].baseVoltages[j].voltDelta_uV.value);
-            }
-        }
-    }
+    if (info && info->version == NV_GPU_PERF_PSTATES20_INFO_VER)
+        w.text += PstatesText(
+            info->pstates, Clamp(info->numPstates, NVAPI_MAX_GPU_PSTATE20_PSTATES),
+            Clamp(info->numClocks, NVAPI_MAX_GPU_PSTATE20_CLOCKS),
+            Clamp(info->numBaseVoltages, NVAPI_MAX_GPU_PSTATE20_BASE_VOLTAGES),
+            [](const auto& p, NvU32 j) {
+                return std::make_pair(p.clocks[j].domainId, p.clocks[j].freqDelta_kHz.value);
+            },
+            [](const auto& p, NvU32 j) {
+                return std::make_pair(p.baseVoltages[j].domainId, p.baseVoltages[j].voltDelta_uV.value);
+            });
     if (status == NVAPI_OK && !c.card->Model().offsetFamily)
         status = NVAPI_NOT_SUPPORTED;
     if (status == NVAPI_OK && !c.card->Model().offsetsEditable)

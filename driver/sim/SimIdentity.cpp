@@ -77,12 +77,14 @@ NvAPI_Status SimGetDisplayDriverVersion(NvDisplayHandle display, NV_DISPLAY_DRIV
     return NVAPI_OK;
 }
 
-NvAPI_Status SimGetFullName(NvPhysicalGpuHandle gpu, NvAPI_ShortString name)
+// A text of the card's model (its name, its BIOS version).
+template <NvU32 Id, std::string CardModel::*Field>
+NvAPI_Status SimReadText(NvPhysicalGpuHandle gpu, NvAPI_ShortString text)
 {
-    GpuCall c(nvid::GPU_GetFullName, gpu, 0);
-    if (NvAPI_Status s = drv::Outputs(c.status, {name}))
+    GpuCall c(Id, gpu, 0);
+    if (NvAPI_Status s = drv::Outputs(c.status, {text}))
         return s;
-    CopyText(name, c.card->Model().name);
+    CopyText(text, c.card->Model().*Field);
     return NVAPI_OK;
 }
 
@@ -101,15 +103,7 @@ NvAPI_Status SimGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, NvU3
     return NVAPI_OK;
 }
 
-NvAPI_Status SimGetVbiosVersionString(NvPhysicalGpuHandle gpu, NvAPI_ShortString text)
-{
-    GpuCall c(nvid::GPU_GetVbiosVersionString, gpu, 0);
-    if (NvAPI_Status s = drv::Outputs(c.status, {text}))
-        return s;
-    CopyText(text, c.card->Model().bios);
-    return NVAPI_OK;
-}
-
+// A word of the card's model (memory size, memory type, core count).
 template <NvU32 Id, NvU32 CardModel::*Field> NvAPI_Status SimReadWord(NvPhysicalGpuHandle gpu, NvU32* out)
 {
     GpuCall c(Id, gpu, 0);
@@ -140,9 +134,10 @@ void* IdentityEntry(NvU32 id)
         {nvid::EnumPhysicalGPUs, drv::Entry(&SimEnumPhysicalGPUs)},
         {nvid::EnumNvidiaDisplayHandle, drv::Entry(&SimEnumNvidiaDisplayHandle)},
         {nvid::GetDisplayDriverVersion, drv::Entry(&SimGetDisplayDriverVersion)},
-        {nvid::GPU_GetFullName, drv::Entry(&SimGetFullName)},
+        {nvid::GPU_GetFullName, drv::Entry(&SimReadText<nvid::GPU_GetFullName, &CardModel::name>)},
         {nvid::GPU_GetPCIIdentifiers, drv::Entry(&SimGetPCIIdentifiers)},
-        {nvid::GPU_GetVbiosVersionString, drv::Entry(&SimGetVbiosVersionString)},
+        {nvid::GPU_GetVbiosVersionString,
+         drv::Entry(&SimReadText<nvid::GPU_GetVbiosVersionString, &CardModel::bios>)},
         {nvid::GPU_GetPhysicalFrameBufferSize,
          drv::Entry(&SimReadWord<nvid::GPU_GetPhysicalFrameBufferSize, &CardModel::memoryKb>)},
         {nvid::GPU_GetRamType, drv::Entry(&SimReadWord<nvid::GPU_GetRamType, &CardModel::ramType>)},
