@@ -96,6 +96,12 @@ Handler HandlerFor(const std::pair<UINT, Handler> (&rows)[N], UINT message)
     return nullptr;
 }
 
+// The colour requests, one message per kind of control, numbered in a row.
+bool IsCtlColor(UINT message)
+{
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
 } // namespace
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -114,6 +120,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (KeyHandler handler = HandlerFor(kKeys, message)) {
         (this->*handler)(static_cast<UINT>(wParam), LOWORD(data), HIWORD(data));
         return 0;
+    }
+    if (IsCtlColor(message)) {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        CWnd* ctl = FromHandle(reinterpret_cast<HWND>(lParam));
+        return reinterpret_cast<LRESULT>(OnCtlColor(dc, ctl, message - WM_CTLCOLORMSGBOX));
     }
     switch (message) {
     case WM_DESTROY:
@@ -156,17 +167,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
         return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        CWnd* ctl = FromHandle(reinterpret_cast<HWND>(lParam));
-        return reinterpret_cast<LRESULT>(OnCtlColor(dc, ctl, message - WM_CTLCOLORMSGBOX));
-    }
     case WM_GETDLGCODE:
         return OnGetDlgCode();
     case WM_SETCURSOR:
@@ -198,6 +198,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (IsCtlColor(message)) {
+        // Text fields and lists on the window colour, every other control on the face colour.
+        const int face =
+            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE;
+        if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+            dc->SetBkColor(GetSysColor(face));
+        }
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(face));
+    }
     switch (message) {
     case WM_PAINT: {
         // Validates the window; erasing happens on the way.
@@ -258,22 +268,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_QUERYDRAGICON:
         return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc) {
-            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-            dc->SetBkColor(GetSysColor(
-                message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE));
-        }
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(
-            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE));
-    }
     default:
         return 0;
     }
