@@ -1,6 +1,7 @@
 // The opening and closing that every driver entry shares, written once for the driver libraries: a
 // read checks its record (present, a version word it accepts) and zeroes it keeping that word; a
-// write gathers its checks into one status and one line describing what was asked.
+// write gathers its checks into one status and one line describing what was asked; each area finds
+// its entries by interface id in one table.
 #pragma once
 
 #include "driver/api/NvApiRecords.h"
@@ -28,6 +29,16 @@ inline std::string Hex(NvU32 v)
     char buf[16];
     std::snprintf(buf, sizeof(buf), "0x%X", v);
     return buf;
+}
+
+// The status of an entry that answers through plain pointers: the opening's, else invalid argument
+// when one of the pointers it must write through is missing.
+inline NvAPI_Status Outputs(NvAPI_Status opening, std::initializer_list<const void*> required)
+{
+    if (opening != NVAPI_OK)
+        return opening;
+    bool missing = std::find(required.begin(), required.end(), nullptr) != required.end();
+    return missing ? NVAPI_INVALID_ARGUMENT : NVAPI_OK;
 }
 
 // A read entry's record: `status` is the opening's status, else invalid argument for a missing
@@ -92,6 +103,25 @@ public:
     NvAPI_Status status;
     std::string text;
 };
+
+// One row of an area's entry table: the interface id and the function that answers it.
+struct EntryRow
+{
+    NvU32 id;
+    void* fn;
+};
+
+template <typename F> void* Entry(F f)
+{
+    return reinterpret_cast<void*>(f);
+}
+
+// The entry a table holds for `id`, or nullptr.
+template <size_t N> void* FindEntry(const EntryRow (&rows)[N], NvU32 id)
+{
+    auto it = std::find_if(rows, rows + N, [id](const EntryRow& row) { return row.id == id; });
+    return it != rows + N ? it->fn : nullptr;
+}
 
 // The name of a status, or nullptr for one this interface does not name.
 inline const char* StatusName(NvAPI_Status status)

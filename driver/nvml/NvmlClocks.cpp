@@ -1,6 +1,7 @@
 // The bridge's clock entries. Current cards are of the clock family for the program: P0 shows the
 // stock top clocks moved by the offsets in force, and a P0 clock write becomes an NVML offset. The
 // processor (SM) clock follows the graphics clock; NVML reads and sets no voltage.
+#include "driver/api/RecordFill.h"
 #include "driver/nvml/NvmlBridge.h"
 
 #include <algorithm>
@@ -54,16 +55,7 @@ NvAPI_Status BridgeGetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_
     Call(read, c.device, NVML_CLOCK_MEM, &mem);
     if (type != NV_GPU_CLOCK_FREQUENCIES_CURRENT_FREQ || Call(read, c.device, NVML_CLOCK_SM, &proc))
         proc = gfx;
-    std::memset(clocks->domain, 0, sizeof(clocks->domain));
-    auto put = [&](NvU32 domain, unsigned int mhz) {
-        if (mhz) {
-            clocks->domain[domain].bIsPresent = 1;
-            clocks->domain[domain].frequency = KHz(mhz);
-        }
-    };
-    put(NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, gfx);
-    put(NVAPI_GPU_PUBLIC_CLOCK_MEMORY, mem);
-    put(NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, proc);
+    drv::FillClockFrequencies(clocks, KHz(gfx), KHz(mem), KHz(proc));
     return NVAPI_OK;
 }
 
@@ -113,10 +105,8 @@ NvAPI_Status BridgeGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PE
 NvAPI_Status BridgeGetCurrentPstate(NvPhysicalGpuHandle gpu, NvU32* pstate)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!pstate)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {pstate}))
+        return s;
     nvmlPstates_t p = NVML_PSTATE_UNKNOWN;
     if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPerformanceState, c.device, &p))
         return s;
@@ -138,28 +128,17 @@ NvAPI_Status BridgeGetPstatesInfo(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_I
         return s;
     NvU32 n = static_cast<NvU32>(std::min<size_t>(view.pstates.size(), NVAPI_MAX_GPU_PERF_PSTATES));
     NvU32 editable = view.gfx.writable || view.mem.writable ? 1 : 0;
-    auto fill = [&](NvU32& id, NvU32& flags, NV_GPU_PSTATE_CLOCK* out, const PstateClocks& p) {
-        id = p.id;
-        flags = p.id == 0 ? editable : 0;
-        out[0] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, view.GfxKHz(p)};
-        out[1] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, view.MemKHz(p)};
-        out[2] = {NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, 0, view.GfxKHz(p)}; // SM follows graphics
-    };
-    if (r.Word() == NV_GPU_PERF_PSTATES_INFO_VER1) {
-        auto* v1 = reinterpret_cast<NV_GPU_PERF_PSTATES_INFO_V1*>(info);
-        r.Zero(sizeof(NV_GPU_PERF_PSTATES_INFO_V1));
-        v1->numPstates = n;
-        v1->numClocks = 3;
-        for (NvU32 i = 0; i < n; ++i)
-            fill(v1->pstates[i].pstateId, v1->pstates[i].flags, v1->pstates[i].clocks, view.pstates[i]);
-        return NVAPI_OK;
-    }
-    r.Zero();
-    info->numPstates = n;
-    info->numClocks = 3;
-    info->numVoltages = 0; // NVML reads no voltage
-    for (NvU32 i = 0; i < n; ++i)
-        fill(info->pstates[i].pstateId, info->pstates[i].flags, info->pstates[i].clocks, view.pstates[i]);
+    // NVML reads no voltage: the table lists none.
+    drv::FillPstatesInfo(r, n, 3, 0, [&](NvU32 i) {
+        const PstateClocks& p = view.pstates[i];
+        drv::PstateRow row;
+        row.id = p.id;
+        row.flags = p.id == 0 ? editable : 0;
+        row.clocks[0] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, view.GfxKHz(p)};
+        row.clocks[1] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, view.MemKHz(p)};
+        row.clocks[2] = {NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, 0, view.GfxKHz(p)}; // SM follows graphics
+        return row;
+    });
     return NVAPI_OK;
 }
 
@@ -262,33 +241,20 @@ NvAPI_Status BridgeSetPstates20(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES20_I
     return w.status;
 }
 
-template <typename F> void* Entry(F f)
-{
-    return reinterpret_cast<void*>(f);
-}
-
 } // namespace
 
 void* ClockEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::GPU_GetAllClockFrequencies:
-        return Entry(&BridgeGetAllClockFrequencies);
-    case nvid::GPU_GetPerfClocks:
-        return Entry(&BridgeGetPerfClocks);
-    case nvid::GPU_GetCurrentPstate:
-        return Entry(&BridgeGetCurrentPstate);
-    case nvid::GPU_GetPstatesInfo:
-        return Entry(&BridgeGetPstatesInfo);
-    case nvid::GPU_SetPstates:
-        return Entry(&BridgeSetPstates);
-    case nvid::GPU_GetPstates20:
-        return Entry(&BridgeGetPstates20);
-    case nvid::GPU_SetPstates20:
-        return Entry(&BridgeSetPstates20);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::GPU_GetAllClockFrequencies, drv::Entry(&BridgeGetAllClockFrequencies)},
+        {nvid::GPU_GetPerfClocks, drv::Entry(&BridgeGetPerfClocks)},
+        {nvid::GPU_GetCurrentPstate, drv::Entry(&BridgeGetCurrentPstate)},
+        {nvid::GPU_GetPstatesInfo, drv::Entry(&BridgeGetPstatesInfo)},
+        {nvid::GPU_SetPstates, drv::Entry(&BridgeSetPstates)},
+        {nvid::GPU_GetPstates20, drv::Entry(&BridgeGetPstates20)},
+        {nvid::GPU_SetPstates20, drv::Entry(&BridgeSetPstates20)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace nvml

@@ -1,5 +1,6 @@
 // The bridge's temperature, fan and power entries. Fan writes go to every fan of the card; power
 // is shown in per-cent-mille of the card's default limit, and a target is clamped to its limits.
+#include "driver/api/RecordFill.h"
 #include "driver/nvml/NvmlBridge.h"
 
 #include <algorithm>
@@ -20,12 +21,7 @@ NvAPI_Status BridgeGetThermalSettings(NvPhysicalGpuHandle gpu, NvU32 sensorIndex
     unsigned int celsius = 0;
     if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetTemperature, c.device, NVML_TEMPERATURE_GPU, &celsius))
         return s;
-    r.Zero();
-    settings->count = 1;
-    settings->sensor[0].controller = 1; // the GPU's internal sensor
-    settings->sensor[0].defaultMaxTemp = 127;
-    settings->sensor[0].currentTemp = static_cast<NvS32>(std::min(celsius, 255u));
-    settings->sensor[0].target = 1; // GPU
+    drv::FillThermal(r.Zero(), static_cast<NvS32>(std::min(celsius, 255u)));
     return NVAPI_OK;
 }
 
@@ -65,19 +61,8 @@ NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
     nvmlFanControlPolicy_t policy = NVML_FAN_POLICY_TEMPERATURE_CONTINOUS_SW;
     Call(c.nvml.nvmlDeviceGetFanControlPolicy_v2, c.device, 0u, &policy);
     r.Zero(r.Word() & 0xFFFF); // only the size the version word gives is written
-    settings->count = 1;
-    auto& f = settings->cooler0;
-    f.type = 1;       // fan
-    f.controller = 2; // internal
-    f.defaultMinLevel = f.currentMinLevel = min;
-    f.defaultMaxLevel = f.currentMaxLevel = max;
-    f.currentLevel = std::min(level, 100u);
-    f.defaultPolicy = NVAPI_COOLER_POLICY_AUTO;
-    f.currentPolicy =
-        policy == NVML_FAN_POLICY_MANUAL ? NVAPI_COOLER_POLICY_MANUAL : NVAPI_COOLER_POLICY_AUTO;
-    f.target = 1; // GPU
-    f.controlType = 1;
-    f.active = 1;
+    drv::FillCooler(settings, min, max, std::min(level, 100u),
+                    policy == NVML_FAN_POLICY_MANUAL ? NVAPI_COOLER_POLICY_MANUAL : NVAPI_COOLER_POLICY_AUTO);
     return NVAPI_OK;
 }
 
@@ -130,13 +115,10 @@ NvAPI_Status BridgePowerGetInfo(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_I
     PowerLimits limits;
     if (NvAPI_Status s = ReadPowerLimits(c, &limits))
         return s;
-    r.Zero();
     // Without a default limit there is no 100 %: the answer says it holds nothing valid.
-    info->valid = limits.def != 0 ? 1 : 0;
-    info->count = 1;
-    info->entries[0].minPower = PowerPcm(std::min(limits.min, limits.max), limits.def);
-    info->entries[0].defaultPower = PowerPcm(limits.def, limits.def);
-    info->entries[0].maxPower = PowerPcm(std::max(limits.min, limits.max), limits.def);
+    drv::FillPowerInfo(r.Zero(), limits.def != 0, PowerPcm(std::min(limits.min, limits.max), limits.def),
+                       PowerPcm(limits.def, limits.def),
+                       PowerPcm(std::max(limits.min, limits.max), limits.def));
     return NVAPI_OK;
 }
 
@@ -155,9 +137,7 @@ NvAPI_Status BridgePowerGetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES
         return NVAPI_NOT_SUPPORTED;
     if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPowerManagementLimit, c.device, &limit))
         return s;
-    r.Zero();
-    status->count = 1;
-    status->entries[0].power = PowerPcm(limit, def);
+    drv::FillPowerStatus(r.Zero(), PowerPcm(limit, def));
     return NVAPI_OK;
 }
 
@@ -178,31 +158,19 @@ NvAPI_Status BridgePowerSetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES
     return w.status;
 }
 
-template <typename F> void* Entry(F f)
-{
-    return reinterpret_cast<void*>(f);
-}
-
 } // namespace
 
 void* CoolingEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::GPU_GetThermalSettings:
-        return Entry(&BridgeGetThermalSettings);
-    case nvid::GPU_GetCoolerSettings:
-        return Entry(&BridgeGetCoolerSettings);
-    case nvid::GPU_SetCoolerLevels:
-        return Entry(&BridgeSetCoolerLevels);
-    case nvid::GPU_ClientPowerPoliciesGetInfo:
-        return Entry(&BridgePowerGetInfo);
-    case nvid::GPU_ClientPowerPoliciesGetStatus:
-        return Entry(&BridgePowerGetStatus);
-    case nvid::GPU_ClientPowerPoliciesSetStatus:
-        return Entry(&BridgePowerSetStatus);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::GPU_GetThermalSettings, drv::Entry(&BridgeGetThermalSettings)},
+        {nvid::GPU_GetCoolerSettings, drv::Entry(&BridgeGetCoolerSettings)},
+        {nvid::GPU_SetCoolerLevels, drv::Entry(&BridgeSetCoolerLevels)},
+        {nvid::GPU_ClientPowerPoliciesGetInfo, drv::Entry(&BridgePowerGetInfo)},
+        {nvid::GPU_ClientPowerPoliciesGetStatus, drv::Entry(&BridgePowerGetStatus)},
+        {nvid::GPU_ClientPowerPoliciesSetStatus, drv::Entry(&BridgePowerSetStatus)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace nvml

@@ -29,6 +29,16 @@ std::string DriverVersionText(const Library& nvml)
     return buf;
 }
 
+// An NVML count answered as a driver word.
+template <typename Fn> NvAPI_Status ReadWord(const GpuCall& c, Fn fn, NvU32* out)
+{
+    unsigned int value = 0;
+    NvAPI_Status status = Call(fn, c.device, &value);
+    if (status == NVAPI_OK)
+        *out = value;
+    return status;
+}
+
 NvAPI_Status BridgeInitialize()
 {
     return Bridge::Instance().Initialize();
@@ -92,20 +102,16 @@ NvAPI_Status BridgeGetDisplayDriverVersion(NvDisplayHandle display, NV_DISPLAY_D
 NvAPI_Status BridgeGetFullName(NvPhysicalGpuHandle gpu, NvAPI_ShortString name)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!name)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {name}))
+        return s;
     return ReadText<NVML_DEVICE_NAME_V2_BUFFER_SIZE>(c.nvml.nvmlDeviceGetName, c.device, name);
 }
 
 NvAPI_Status BridgeGetVbiosVersionString(NvPhysicalGpuHandle gpu, NvAPI_ShortString text)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!text)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {text}))
+        return s;
     return ReadText<NVML_DEVICE_VBIOS_VERSION_BUFFER_SIZE>(c.nvml.nvmlDeviceGetVbiosVersion, c.device, text);
 }
 
@@ -113,10 +119,8 @@ NvAPI_Status BridgeGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, N
                                      NvU32* revisionId, NvU32* extDeviceId)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!deviceId || !subSystemId || !revisionId || !extDeviceId)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {deviceId, subSystemId, revisionId, extDeviceId}))
+        return s;
     nvmlPciInfo_t pci = {};
     if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPciInfo_v3, c.device, &pci))
         return s;
@@ -131,10 +135,8 @@ NvAPI_Status BridgeGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, N
 NvAPI_Status BridgeGetPhysicalFrameBufferSize(NvPhysicalGpuHandle gpu, NvU32* sizeKb)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!sizeKb)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {sizeKb}))
+        return s;
     nvmlMemory_t memory = {};
     if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetMemoryInfo, c.device, &memory))
         return s;
@@ -146,10 +148,8 @@ NvAPI_Status BridgeGetPhysicalFrameBufferSize(NvPhysicalGpuHandle gpu, NvU32* si
 NvAPI_Status BridgeGetRamType(NvPhysicalGpuHandle gpu, NvU32* type)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!type)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {type}))
+        return s;
     *type = 0;
     return NVAPI_OK;
 }
@@ -157,14 +157,10 @@ NvAPI_Status BridgeGetRamType(NvPhysicalGpuHandle gpu, NvU32* type)
 NvAPI_Status BridgeGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, NvU32* location)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!width)
-        return NVAPI_INVALID_ARGUMENT;
-    unsigned int bits = 0;
-    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetMemoryBusWidth, c.device, &bits))
+    if (NvAPI_Status s = drv::Outputs(c.status, {width}))
         return s;
-    *width = bits;
+    if (NvAPI_Status s = ReadWord(c, c.nvml.nvmlDeviceGetMemoryBusWidth, width))
+        return s;
     if (location)
         *location = 1; // on the card
     return NVAPI_OK;
@@ -173,54 +169,30 @@ NvAPI_Status BridgeGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, 
 NvAPI_Status BridgeGetGpuCoreCount(NvPhysicalGpuHandle gpu, NvU32* count)
 {
     GpuCall c(gpu);
-    if (c.Failed())
-        return c.status;
-    if (!count)
-        return NVAPI_INVALID_ARGUMENT;
-    unsigned int cores = 0;
-    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetNumGpuCores, c.device, &cores))
+    if (NvAPI_Status s = drv::Outputs(c.status, {count}))
         return s;
-    *count = cores;
-    return NVAPI_OK;
-}
-
-template <typename F> void* Entry(F f)
-{
-    return reinterpret_cast<void*>(f);
+    return ReadWord(c, c.nvml.nvmlDeviceGetNumGpuCores, count);
 }
 
 } // namespace
 
 void* IdentityEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::Initialize:
-        return Entry(&BridgeInitialize);
-    case nvid::GetErrorMessage:
-        return Entry(&BridgeGetErrorMessage);
-    case nvid::EnumPhysicalGPUs:
-        return Entry(&BridgeEnumPhysicalGPUs);
-    case nvid::EnumNvidiaDisplayHandle:
-        return Entry(&BridgeEnumNvidiaDisplayHandle);
-    case nvid::GetDisplayDriverVersion:
-        return Entry(&BridgeGetDisplayDriverVersion);
-    case nvid::GPU_GetFullName:
-        return Entry(&BridgeGetFullName);
-    case nvid::GPU_GetPCIIdentifiers:
-        return Entry(&BridgeGetPCIIdentifiers);
-    case nvid::GPU_GetVbiosVersionString:
-        return Entry(&BridgeGetVbiosVersionString);
-    case nvid::GPU_GetPhysicalFrameBufferSize:
-        return Entry(&BridgeGetPhysicalFrameBufferSize);
-    case nvid::GPU_GetRamType:
-        return Entry(&BridgeGetRamType);
-    case nvid::GPU_GetFBWidthAndLocation:
-        return Entry(&BridgeGetFBWidthAndLocation);
-    case nvid::GPU_GetGpuCoreCount:
-        return Entry(&BridgeGetGpuCoreCount);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::Initialize, drv::Entry(&BridgeInitialize)},
+        {nvid::GetErrorMessage, drv::Entry(&BridgeGetErrorMessage)},
+        {nvid::EnumPhysicalGPUs, drv::Entry(&BridgeEnumPhysicalGPUs)},
+        {nvid::EnumNvidiaDisplayHandle, drv::Entry(&BridgeEnumNvidiaDisplayHandle)},
+        {nvid::GetDisplayDriverVersion, drv::Entry(&BridgeGetDisplayDriverVersion)},
+        {nvid::GPU_GetFullName, drv::Entry(&BridgeGetFullName)},
+        {nvid::GPU_GetPCIIdentifiers, drv::Entry(&BridgeGetPCIIdentifiers)},
+        {nvid::GPU_GetVbiosVersionString, drv::Entry(&BridgeGetVbiosVersionString)},
+        {nvid::GPU_GetPhysicalFrameBufferSize, drv::Entry(&BridgeGetPhysicalFrameBufferSize)},
+        {nvid::GPU_GetRamType, drv::Entry(&BridgeGetRamType)},
+        {nvid::GPU_GetFBWidthAndLocation, drv::Entry(&BridgeGetFBWidthAndLocation)},
+        {nvid::GPU_GetGpuCoreCount, drv::Entry(&BridgeGetGpuCoreCount)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace nvml

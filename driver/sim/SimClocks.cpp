@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -12,6 +13,26 @@ namespace {
 bool HasProcessorClock(const std::vector<PstateModel>& table)
 {
     return std::any_of(table.begin(), table.end(), [](const PstateModel& p) { return p.procKHz != 0; });
+}
+
+// A pstates table as the write line tells it: " P<id>:" with its clocks "domain=value", then
+// ",v<domain>=value" for each voltage. `clock(p, j)` and `volt(p, j)` give {domain, value}.
+template <typename Pstate, typename Clock, typename Volt>
+std::string PstatesText(const Pstate* pstates, NvU32 np, NvU32 nc, NvU32 nv, Clock clock, Volt volt)
+{
+    std::string text;
+    for (NvU32 i = 0; i < np; ++i) {
+        text += " P" + std::to_string(pstates[i].pstateId) + ":";
+        for (NvU32 j = 0; j < nc; ++j) {
+            auto [domain, value] = clock(pstates[i], j);
+            text += (j ? "," : "") + std::to_string(domain) + "=" + std::to_string(value);
+        }
+        for (NvU32 j = 0; j < nv; ++j) {
+            auto [domain, value] = volt(pstates[i], j);
+            text += ",v" + std::to_string(domain) + "=" + std::to_string(value);
+        }
+    }
+    return text;
 }
 
 NvAPI_Status SimGetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_FREQUENCIES* clocks)
@@ -37,16 +58,7 @@ NvAPI_Status SimGetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_FRE
     } else if (!set.pstates.empty()) {
         gfx = set.pstates[0].gfxKHz, mem = set.pstates[0].memKHz, proc = set.pstates[0].procKHz;
     }
-    std::memset(clocks->domain, 0, sizeof(clocks->domain));
-    auto put = [&](NvU32 domain, NvU32 f) {
-        if (f) {
-            clocks->domain[domain].bIsPresent = 1;
-            clocks->domain[domain].frequency = f;
-        }
-    };
-    put(NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, gfx);
-    put(NVAPI_GPU_PUBLIC_CLOCK_MEMORY, mem);
-    put(NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, proc);
+    drv::FillClockFrequencies(clocks, gfx, mem, proc);
     return NVAPI_OK;
 }
 
@@ -88,10 +100,8 @@ NvAPI_Status SimGetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PERF_
 NvAPI_Status SimGetCurrentPstate(NvPhysicalGpuHandle gpu, NvU32* pstate)
 {
     GpuCall c(nvid::GPU_GetCurrentPstate, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!pstate)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {pstate}))
+        return s;
     *pstate = c.card->Current().pstate;
     return NVAPI_OK;
 }
@@ -103,41 +113,24 @@ NvAPI_Status SimGetPstatesInfo(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO
         c.status, info, {NV_GPU_PERF_PSTATES_INFO_VER2, NV_GPU_PERF_PSTATES_INFO_VER1});
     if (r.Failed())
         return r.status;
-    NvU32 word = r.Word();
     if (c.card->Model().offsetFamily)
         return NVAPI_NOT_SUPPORTED;
     const std::vector<PstateModel>& table = c.card->Settings().pstates;
     NvU32 numClocks = HasProcessorClock(table) ? 3 : 2;
-    auto fillClocks = [&](NV_GPU_PSTATE_CLOCK* out, const PstateModel& p) {
-        out[0] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, p.gfxKHz};
-        out[1] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, p.memKHz};
-        if (numClocks == 3) // a pstate without a processor clock lists the video clock (domain 8) instead
-            out[2] = p.procKHz ? NV_GPU_PSTATE_CLOCK{NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, 0, p.procKHz}
-                               : NV_GPU_PSTATE_CLOCK{8, 0, 0};
-    };
     NvU32 n = Clamp(static_cast<NvU32>(table.size()), NVAPI_MAX_GPU_PERF_PSTATES);
-    if (word == NV_GPU_PERF_PSTATES_INFO_VER1) {
-        auto* v1 = reinterpret_cast<NV_GPU_PERF_PSTATES_INFO_V1*>(info);
-        r.Zero(sizeof(*v1));
-        v1->numPstates = n;
-        v1->numClocks = numClocks;
-        for (NvU32 i = 0; i < n; ++i) {
-            v1->pstates[i].pstateId = table[i].id;
-            v1->pstates[i].flags = table[i].id == 0 ? 1 : 0;
-            fillClocks(v1->pstates[i].clocks, table[i]);
-        }
-        return NVAPI_OK;
-    }
-    r.Zero();
-    info->numPstates = n;
-    info->numClocks = numClocks;
-    info->numVoltages = 1;
-    for (NvU32 i = 0; i < n; ++i) {
-        info->pstates[i].pstateId = table[i].id;
-        info->pstates[i].flags = table[i].id == 0 ? 1 : 0; // only P0 is editable
-        fillClocks(info->pstates[i].clocks, table[i]);
-        info->pstates[i].voltages[0] = {NVAPI_GPU_PERF_VOLTAGE_INFO_DOMAIN_CORE, 0, table[i].milliVolt};
-    }
+    drv::FillPstatesInfo(r, n, numClocks, 1, [&](NvU32 i) {
+        const PstateModel& p = table[i];
+        drv::PstateRow row;
+        row.id = p.id;
+        row.flags = p.id == 0 ? 1 : 0; // only P0 is editable
+        row.clocks[0] = {NVAPI_GPU_PUBLIC_CLOCK_GRAPHICS, 0, p.gfxKHz};
+        row.clocks[1] = {NVAPI_GPU_PUBLIC_CLOCK_MEMORY, 0, p.memKHz};
+        if (numClocks == 3) // a pstate without a processor clock lists the video clock (domain 8) instead
+            row.clocks[2] = p.procKHz ? NV_GPU_PSTATE_CLOCK{NVAPI_GPU_PUBLIC_CLOCK_PROCESSOR, 0, p.procKHz}
+                                      : NV_GPU_PSTATE_CLOCK{8, 0, 0};
+        row.milliVolt = p.milliVolt;
+        return row;
+    });
     return NVAPI_OK;
 }
 
@@ -148,22 +141,15 @@ NvAPI_Status SimSetPstates(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES_INFO_V2*
     drv::WriteCall w(c.status, "SetPstates gpu=" + std::to_string(c.index));
     w.Accept(info, {NV_GPU_PERF_PSTATES_INFO_VER2});
     NvAPI_Status& status = w.status; // the checks below narrow it
-    if (info) {
-        NvU32 np = Clamp(info->numPstates, NVAPI_MAX_GPU_PERF_PSTATES);
-        NvU32 nc = Clamp(info->numClocks, NVAPI_MAX_GPU_PERF_CLOCKS);
-        NvU32 nv = Clamp(info->numVoltages, NVAPI_MAX_GPU_PERF_VOLTAGES);
-        if (info->version == NV_GPU_PERF_PSTATES_INFO_VER2) {
-            for (NvU32 i = 0; i < np; ++i) {
-                w.text += " P" + std::to_string(info->pstates[i].pstateId) + ":";
-                for (NvU32 j = 0; j < nc; ++j)
-                    w.text += (j ? "," : "") + std::to_string(info->pstates[i].clocks[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].clocks[j].freq);
-                for (NvU32 j = 0; j < nv; ++j)
-                    w.text += ",v" + std::to_string(info->pstates[i].voltages[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].voltages[j].mvolt);
-            }
-        }
-    }
+    if (info && info->version == NV_GPU_PERF_PSTATES_INFO_VER2)
+        w.text += PstatesText(
+            info->pstates, Clamp(info->numPstates, NVAPI_MAX_GPU_PERF_PSTATES),
+            Clamp(info->numClocks, NVAPI_MAX_GPU_PERF_CLOCKS),
+            Clamp(info->numVoltages, NVAPI_MAX_GPU_PERF_VOLTAGES),
+            [](const auto& p, NvU32 j) { return std::make_pair(p.clocks[j].domainId, p.clocks[j].freq); },
+            [](const auto& p, NvU32 j) {
+                return std::make_pair(p.voltages[j].domainId, p.voltages[j].mvolt);
+            });
     if (status == NVAPI_OK && c.card->Model().offsetFamily)
         status = NVAPI_NOT_SUPPORTED;
     if (status == NVAPI_OK &&
@@ -280,22 +266,17 @@ NvAPI_Status SimSetPstates20(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES20_INFO
     drv::WriteCall w(c.status, "SetPstates20 gpu=" + std::to_string(c.index));
     w.Accept(info, {NV_GPU_PERF_PSTATES20_INFO_VER});
     NvAPI_Status& status = w.status; // the checks below narrow it
-    if (info) {
-        if (info->version == NV_GPU_PERF_PSTATES20_INFO_VER) {
-            NvU32 np = Clamp(info->numPstates, NVAPI_MAX_GPU_PSTATE20_PSTATES);
-            NvU32 nc = Clamp(info->numClocks, NVAPI_MAX_GPU_PSTATE20_CLOCKS);
-            NvU32 nv = Clamp(info->numBaseVoltages, NVAPI_MAX_GPU_PSTATE20_BASE_VOLTAGES);
-            for (NvU32 i = 0; i < np; ++i) {
-                w.text += " P" + std::to_string(info->pstates[i].pstateId) + ":";
-                for (NvU32 j = 0; j < nc; ++j)
-                    w.text += (j ? "," : "") + std::to_string(info->pstates[i].clocks[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].clocks[j].freqDelta_kHz.value);
-                for (NvU32 j = 0; j < nv; ++j)
-                    w.text += ",v" + std::to_string(info->pstates[i].baseVoltages[j].domainId) + "=" +
-                              std::to_string(info->pstates[i].baseVoltages[j].voltDelta_uV.value);
-            }
-        }
-    }
+    if (info && info->version == NV_GPU_PERF_PSTATES20_INFO_VER)
+        w.text += PstatesText(
+            info->pstates, Clamp(info->numPstates, NVAPI_MAX_GPU_PSTATE20_PSTATES),
+            Clamp(info->numClocks, NVAPI_MAX_GPU_PSTATE20_CLOCKS),
+            Clamp(info->numBaseVoltages, NVAPI_MAX_GPU_PSTATE20_BASE_VOLTAGES),
+            [](const auto& p, NvU32 j) {
+                return std::make_pair(p.clocks[j].domainId, p.clocks[j].freqDelta_kHz.value);
+            },
+            [](const auto& p, NvU32 j) {
+                return std::make_pair(p.baseVoltages[j].domainId, p.baseVoltages[j].voltDelta_uV.value);
+            });
     if (status == NVAPI_OK && !c.card->Model().offsetFamily)
         status = NVAPI_NOT_SUPPORTED;
     if (status == NVAPI_OK && !c.card->Model().offsetsEditable)
@@ -348,24 +329,16 @@ NvAPI_Status SimSetPstates20(NvPhysicalGpuHandle gpu, NV_GPU_PERF_PSTATES20_INFO
 
 void* ClockEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::GPU_GetAllClockFrequencies:
-        return Entry(&SimGetAllClockFrequencies);
-    case nvid::GPU_GetPerfClocks:
-        return Entry(&SimGetPerfClocks);
-    case nvid::GPU_GetCurrentPstate:
-        return Entry(&SimGetCurrentPstate);
-    case nvid::GPU_GetPstatesInfo:
-        return Entry(&SimGetPstatesInfo);
-    case nvid::GPU_SetPstates:
-        return Entry(&SimSetPstates);
-    case nvid::GPU_GetPstates20:
-        return Entry(&SimGetPstates20);
-    case nvid::GPU_SetPstates20:
-        return Entry(&SimSetPstates20);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::GPU_GetAllClockFrequencies, drv::Entry(&SimGetAllClockFrequencies)},
+        {nvid::GPU_GetPerfClocks, drv::Entry(&SimGetPerfClocks)},
+        {nvid::GPU_GetCurrentPstate, drv::Entry(&SimGetCurrentPstate)},
+        {nvid::GPU_GetPstatesInfo, drv::Entry(&SimGetPstatesInfo)},
+        {nvid::GPU_SetPstates, drv::Entry(&SimSetPstates)},
+        {nvid::GPU_GetPstates20, drv::Entry(&SimGetPstates20)},
+        {nvid::GPU_SetPstates20, drv::Entry(&SimSetPstates20)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace sim

@@ -18,13 +18,7 @@ NvAPI_Status SimGetThermalSettings(NvPhysicalGpuHandle gpu, NvU32 sensorIndex,
         return r.status;
     if (sensorIndex != 0 && sensorIndex != NVAPI_THERMAL_TARGET_ALL)
         return NVAPI_INVALID_ARGUMENT;
-    r.Zero();
-    settings->count = 1;
-    settings->sensor[0].controller = 1; // the GPU's internal sensor
-    settings->sensor[0].defaultMinTemp = 0;
-    settings->sensor[0].defaultMaxTemp = 127;
-    settings->sensor[0].currentTemp = c.card->TemperatureC();
-    settings->sensor[0].target = 1; // GPU
+    drv::FillThermal(r.Zero(), c.card->TemperatureC());
     return NVAPI_OK;
 }
 
@@ -41,18 +35,7 @@ NvAPI_Status SimGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
         return NVAPI_INVALID_ARGUMENT;
     r.Zero(r.Word() & 0xFFFF); // only the size the version word gives is written
     const CardModel& s = c.card->Model();
-    settings->count = 1;
-    auto& f = settings->cooler0;
-    f.type = 1;       // fan
-    f.controller = 2; // internal
-    f.defaultMinLevel = f.currentMinLevel = s.fanMin;
-    f.defaultMaxLevel = f.currentMaxLevel = s.fanMax;
-    f.currentLevel = c.card->FanLevel();
-    f.defaultPolicy = NVAPI_COOLER_POLICY_AUTO;
-    f.currentPolicy = c.card->Settings().fanPolicy;
-    f.target = 1; // GPU
-    f.controlType = 1;
-    f.active = 1;
+    drv::FillCooler(settings, s.fanMin, s.fanMax, c.card->FanLevel(), c.card->Settings().fanPolicy);
     return NVAPI_OK;
 }
 
@@ -95,13 +78,7 @@ NvAPI_Status SimPowerGetInfo(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_INFO
     const CardModel& s = c.card->Model();
     if (!s.offsetFamily)
         return NVAPI_NOT_SUPPORTED;
-    r.Zero();
-    info->valid = s.powerInfoValid ? 1 : 0;
-    info->count = 1;
-    info->entries[0].policyId = 0;
-    info->entries[0].minPower = s.powerMin;
-    info->entries[0].defaultPower = s.powerDefault;
-    info->entries[0].maxPower = s.powerMax;
+    drv::FillPowerInfo(r.Zero(), s.powerInfoValid, s.powerMin, s.powerDefault, s.powerMax);
     return NVAPI_OK;
 }
 
@@ -115,10 +92,7 @@ NvAPI_Status SimPowerGetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_ST
         return NVAPI_NOT_SUPPORTED;
     if (status->count > NV_POWER_POLICIES_MAX_ENTRIES)
         return NVAPI_INVALID_ARGUMENT;
-    r.Zero();
-    status->count = 1;
-    status->entries[0].policyId = 0;
-    status->entries[0].power = c.card->Settings().powerTarget;
+    drv::FillPowerStatus(r.Zero(), c.card->Settings().powerTarget);
     return NVAPI_OK;
 }
 
@@ -161,22 +135,15 @@ NvAPI_Status SimPowerSetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES_ST
 
 void* CoolingEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::GPU_GetThermalSettings:
-        return Entry(&SimGetThermalSettings);
-    case nvid::GPU_GetCoolerSettings:
-        return Entry(&SimGetCoolerSettings);
-    case nvid::GPU_SetCoolerLevels:
-        return Entry(&SimSetCoolerLevels);
-    case nvid::GPU_ClientPowerPoliciesGetInfo:
-        return Entry(&SimPowerGetInfo);
-    case nvid::GPU_ClientPowerPoliciesGetStatus:
-        return Entry(&SimPowerGetStatus);
-    case nvid::GPU_ClientPowerPoliciesSetStatus:
-        return Entry(&SimPowerSetStatus);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::GPU_GetThermalSettings, drv::Entry(&SimGetThermalSettings)},
+        {nvid::GPU_GetCoolerSettings, drv::Entry(&SimGetCoolerSettings)},
+        {nvid::GPU_SetCoolerLevels, drv::Entry(&SimSetCoolerLevels)},
+        {nvid::GPU_ClientPowerPoliciesGetInfo, drv::Entry(&SimPowerGetInfo)},
+        {nvid::GPU_ClientPowerPoliciesGetStatus, drv::Entry(&SimPowerGetStatus)},
+        {nvid::GPU_ClientPowerPoliciesSetStatus, drv::Entry(&SimPowerSetStatus)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace sim

@@ -127,22 +127,15 @@ NvAPI_Status SimDrsDestroySession(NvDRSSessionHandle session)
 
 void* DrsEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::DRS_CreateSession:
-        return Entry(&SimDrsCreateSession);
-    case nvid::DRS_LoadSettings:
-        return Entry(&SimDrsLoadSettings);
-    case nvid::DRS_GetBaseProfile:
-        return Entry(&SimDrsGetBaseProfile);
-    case nvid::DRS_SetSetting:
-        return Entry(&SimDrsSetSetting);
-    case nvid::DRS_SaveSettings:
-        return Entry(&SimDrsSaveSettings);
-    case nvid::DRS_DestroySession:
-        return Entry(&SimDrsDestroySession);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::DRS_CreateSession, drv::Entry(&SimDrsCreateSession)},
+        {nvid::DRS_LoadSettings, drv::Entry(&SimDrsLoadSettings)},
+        {nvid::DRS_GetBaseProfile, drv::Entry(&SimDrsGetBaseProfile)},
+        {nvid::DRS_SetSetting, drv::Entry(&SimDrsSetSetting)},
+        {nvid::DRS_SaveSettings, drv::Entry(&SimDrsSaveSettings)},
+        {nvid::DRS_DestroySession, drv::Entry(&SimDrsDestroySession)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace sim

@@ -2,7 +2,7 @@
 // one log line a write ends with, and each area's lookup of its entries by interface id.
 #pragma once
 
-#include "driver/api/DriverEntry.h"
+#include "driver/api/RecordFill.h"
 #include "driver/sim/SimDriver.h"
 
 #include <cstdio>
@@ -65,11 +65,6 @@ inline NvAPI_Status FinishWrite(NvU32 id, int gpu, const drv::WriteCall& w)
 {
     Driver::Instance().LogWrite(id, gpu, w.status, w.text);
     return w.status;
-}
-
-template <typename F> void* Entry(F f)
-{
-    return reinterpret_cast<void*>(f);
 }
 
 // Each area's entries by interface id, or nullptr.

@@ -77,14 +77,14 @@ NvAPI_Status SimGetDisplayDriverVersion(NvDisplayHandle display, NV_DISPLAY_DRIV
     return NVAPI_OK;
 }
 
-NvAPI_Status SimGetFullName(NvPhysicalGpuHandle gpu, NvAPI_ShortString name)
+// A text of the card's model (its name, its BIOS version).
+template <NvU32 Id, std::string CardModel::*Field>
+NvAPI_Status SimReadText(NvPhysicalGpuHandle gpu, NvAPI_ShortString text)
 {
-    GpuCall c(nvid::GPU_GetFullName, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!name)
-        return NVAPI_INVALID_ARGUMENT;
-    CopyText(name, c.card->Model().name);
+    GpuCall c(Id, gpu, 0);
+    if (NvAPI_Status s = drv::Outputs(c.status, {text}))
+        return s;
+    CopyText(text, c.card->Model().*Field);
     return NVAPI_OK;
 }
 
@@ -92,10 +92,8 @@ NvAPI_Status SimGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, NvU3
                                   NvU32* revisionId, NvU32* extDeviceId)
 {
     GpuCall c(nvid::GPU_GetPCIIdentifiers, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!deviceId || !subSystemId || !revisionId || !extDeviceId)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {deviceId, subSystemId, revisionId, extDeviceId}))
+        return s;
     const CardModel& s = c.card->Model();
     // The internal device id word: vendor in the low half, device in the high half.
     *deviceId = (s.deviceId << 16) | s.vendorId;
@@ -105,24 +103,12 @@ NvAPI_Status SimGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, NvU3
     return NVAPI_OK;
 }
 
-NvAPI_Status SimGetVbiosVersionString(NvPhysicalGpuHandle gpu, NvAPI_ShortString text)
-{
-    GpuCall c(nvid::GPU_GetVbiosVersionString, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!text)
-        return NVAPI_INVALID_ARGUMENT;
-    CopyText(text, c.card->Model().bios);
-    return NVAPI_OK;
-}
-
+// A word of the card's model (memory size, memory type, core count).
 template <NvU32 Id, NvU32 CardModel::*Field> NvAPI_Status SimReadWord(NvPhysicalGpuHandle gpu, NvU32* out)
 {
     GpuCall c(Id, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!out)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {out}))
+        return s;
     *out = c.card->Model().*Field;
     return NVAPI_OK;
 }
@@ -130,10 +116,8 @@ template <NvU32 Id, NvU32 CardModel::*Field> NvAPI_Status SimReadWord(NvPhysical
 NvAPI_Status SimGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, NvU32* location)
 {
     GpuCall c(nvid::GPU_GetFBWidthAndLocation, gpu, 0);
-    if (c.Failed())
-        return c.status;
-    if (!width)
-        return NVAPI_INVALID_ARGUMENT;
+    if (NvAPI_Status s = drv::Outputs(c.status, {width}))
+        return s;
     *width = c.card->Model().busWidth;
     if (location)
         *location = 1; // on the card
@@ -144,34 +128,23 @@ NvAPI_Status SimGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, NvU
 
 void* IdentityEntry(NvU32 id)
 {
-    switch (id) {
-    case nvid::Initialize:
-        return Entry(&SimInitialize);
-    case nvid::GetErrorMessage:
-        return Entry(&SimGetErrorMessage);
-    case nvid::EnumPhysicalGPUs:
-        return Entry(&SimEnumPhysicalGPUs);
-    case nvid::EnumNvidiaDisplayHandle:
-        return Entry(&SimEnumNvidiaDisplayHandle);
-    case nvid::GetDisplayDriverVersion:
-        return Entry(&SimGetDisplayDriverVersion);
-    case nvid::GPU_GetFullName:
-        return Entry(&SimGetFullName);
-    case nvid::GPU_GetPCIIdentifiers:
-        return Entry(&SimGetPCIIdentifiers);
-    case nvid::GPU_GetVbiosVersionString:
-        return Entry(&SimGetVbiosVersionString);
-    case nvid::GPU_GetPhysicalFrameBufferSize:
-        return Entry(&SimReadWord<nvid::GPU_GetPhysicalFrameBufferSize, &CardModel::memoryKb>);
-    case nvid::GPU_GetRamType:
-        return Entry(&SimReadWord<nvid::GPU_GetRamType, &CardModel::ramType>);
-    case nvid::GPU_GetFBWidthAndLocation:
-        return Entry(&SimGetFBWidthAndLocation);
-    case nvid::GPU_GetGpuCoreCount:
-        return Entry(&SimReadWord<nvid::GPU_GetGpuCoreCount, &CardModel::cores>);
-    default:
-        return nullptr;
-    }
+    static const drv::EntryRow rows[] = {
+        {nvid::Initialize, drv::Entry(&SimInitialize)},
+        {nvid::GetErrorMessage, drv::Entry(&SimGetErrorMessage)},
+        {nvid::EnumPhysicalGPUs, drv::Entry(&SimEnumPhysicalGPUs)},
+        {nvid::EnumNvidiaDisplayHandle, drv::Entry(&SimEnumNvidiaDisplayHandle)},
+        {nvid::GetDisplayDriverVersion, drv::Entry(&SimGetDisplayDriverVersion)},
+        {nvid::GPU_GetFullName, drv::Entry(&SimReadText<nvid::GPU_GetFullName, &CardModel::name>)},
+        {nvid::GPU_GetPCIIdentifiers, drv::Entry(&SimGetPCIIdentifiers)},
+        {nvid::GPU_GetVbiosVersionString,
+         drv::Entry(&SimReadText<nvid::GPU_GetVbiosVersionString, &CardModel::bios>)},
+        {nvid::GPU_GetPhysicalFrameBufferSize,
+         drv::Entry(&SimReadWord<nvid::GPU_GetPhysicalFrameBufferSize, &CardModel::memoryKb>)},
+        {nvid::GPU_GetRamType, drv::Entry(&SimReadWord<nvid::GPU_GetRamType, &CardModel::ramType>)},
+        {nvid::GPU_GetFBWidthAndLocation, drv::Entry(&SimGetFBWidthAndLocation)},
+        {nvid::GPU_GetGpuCoreCount, drv::Entry(&SimReadWord<nvid::GPU_GetGpuCoreCount, &CardModel::cores>)},
+    };
+    return drv::FindEntry(rows, id);
 }
 
 } // namespace sim

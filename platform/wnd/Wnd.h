@@ -70,34 +70,37 @@ public:
     virtual HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
 
     // Handlers. Each default runs Default().
-    virtual void OnDestroy();
-    virtual void OnPaint();
-    virtual BOOL OnEraseBkgnd(CDC* pDC);
-    virtual void OnSize(UINT nType, int cx, int cy);
-    virtual void OnMove(int x, int y);
-    virtual void OnTimer(UINT_PTR nIDEvent);
-    virtual void OnLButtonDown(UINT nFlags, CPoint point);
-    virtual void OnLButtonUp(UINT nFlags, CPoint point);
-    virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
-    virtual void OnRButtonDown(UINT nFlags, CPoint point);
-    virtual void OnRButtonUp(UINT nFlags, CPoint point);
-    virtual void OnMouseMove(UINT nFlags, CPoint point);
-    virtual LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
-    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-    virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
-    virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-    virtual void OnSetFocus(CWnd* pOldWnd);
-    virtual void OnKillFocus(CWnd* pNewWnd);
-    virtual void OnEnable(BOOL bEnable);
-    virtual void OnCancelMode();
-    virtual void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
-    virtual void OnCaptureChanged(CWnd* pWnd);
+    virtual void OnDestroy() { Default(); }
+    virtual void OnPaint() { Default(); }
+    virtual BOOL OnEraseBkgnd(CDC* /*pDC*/) { return static_cast<BOOL>(Default()); }
+    virtual void OnSize(UINT /*nType*/, int /*cx*/, int /*cy*/) { Default(); }
+    virtual void OnMove(int /*x*/, int /*y*/) { Default(); }
+    virtual void OnTimer(UINT_PTR /*nIDEvent*/) { Default(); }
+    virtual void OnLButtonDown(UINT /*nFlags*/, CPoint /*point*/) { Default(); }
+    virtual void OnLButtonUp(UINT /*nFlags*/, CPoint /*point*/) { Default(); }
+    virtual void OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/) { Default(); }
+    virtual void OnRButtonDown(UINT /*nFlags*/, CPoint /*point*/) { Default(); }
+    virtual void OnRButtonUp(UINT /*nFlags*/, CPoint /*point*/) { Default(); }
+    virtual void OnMouseMove(UINT /*nFlags*/, CPoint /*point*/) { Default(); }
+    virtual LRESULT OnMouseLeave(WPARAM /*wParam*/, LPARAM /*lParam*/) { return Default(); }
+    virtual void OnKeyDown(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) { Default(); }
+    virtual void OnKeyUp(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) { Default(); }
+    virtual void OnChar(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) { Default(); }
+    virtual void OnSetFocus(CWnd* /*pOldWnd*/) { Default(); }
+    virtual void OnKillFocus(CWnd* /*pNewWnd*/) { Default(); }
+    virtual void OnEnable(BOOL /*bEnable*/) { Default(); }
+    virtual void OnCancelMode() { Default(); }
+    virtual void OnActivate(UINT /*nState*/, CWnd* /*pWndOther*/, BOOL /*bMinimized*/) { Default(); }
+    virtual void OnCaptureChanged(CWnd* /*pWnd*/) { Default(); }
     virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    virtual UINT OnGetDlgCode();
-    virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
-    virtual void OnSysCommand(UINT nID, LPARAM lParam);
-    virtual HICON OnQueryDragIcon();
-    virtual void OnShowWindow(BOOL bShow, UINT nStatus);
+    virtual UINT OnGetDlgCode() { return static_cast<UINT>(Default()); }
+    virtual BOOL OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/)
+    {
+        return static_cast<BOOL>(Default());
+    }
+    virtual void OnSysCommand(UINT /*nID*/, LPARAM /*lParam*/) { Default(); }
+    virtual HICON OnQueryDragIcon() { return reinterpret_cast<HICON>(Default()); }
+    virtual void OnShowWindow(BOOL /*bShow*/, UINT /*nStatus*/) { Default(); }
 
     // Geometry. Top-level windows use screen coordinates, children their parent's client ones.
     void GetClientRect(LPRECT rect) const;

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -76,14 +77,55 @@ BOOL CWnd::PreTranslateMessage(MSG*)
 }
 
 namespace {
+
 CPoint PointOf(LPARAM lp)
 {
     return CPoint(lp);
 }
+
+// The messages whose handlers take the same arguments, each family dispatched from one table.
+using MouseHandler = void (CWnd::*)(UINT nFlags, CPoint point);
+using KeyHandler = void (CWnd::*)(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+template <typename Handler, size_t N>
+Handler HandlerFor(const std::pair<UINT, Handler> (&rows)[N], UINT message)
+{
+    for (const auto& row : rows)
+        if (row.first == message)
+            return row.second;
+    return nullptr;
+}
+
+// The colour requests, one message per kind of control, numbered in a row.
+bool IsCtlColor(UINT message)
+{
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
 } // namespace
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    static const std::pair<UINT, MouseHandler> kMouse[] = {
+        {WM_LBUTTONDOWN, &CWnd::OnLButtonDown},     {WM_LBUTTONUP, &CWnd::OnLButtonUp},
+        {WM_LBUTTONDBLCLK, &CWnd::OnLButtonDblClk}, {WM_RBUTTONDOWN, &CWnd::OnRButtonDown},
+        {WM_RBUTTONUP, &CWnd::OnRButtonUp},         {WM_MOUSEMOVE, &CWnd::OnMouseMove}};
+    static const std::pair<UINT, KeyHandler> kKeys[] = {
+        {WM_KEYDOWN, &CWnd::OnKeyDown}, {WM_KEYUP, &CWnd::OnKeyUp}, {WM_CHAR, &CWnd::OnChar}};
+    const DWORD data = static_cast<DWORD>(lParam); // its two halves for the handlers that take them
+    if (MouseHandler handler = HandlerFor(kMouse, message)) {
+        (this->*handler)(static_cast<UINT>(wParam), PointOf(lParam));
+        return 0;
+    }
+    if (KeyHandler handler = HandlerFor(kKeys, message)) {
+        (this->*handler)(static_cast<UINT>(wParam), LOWORD(data), HIWORD(data));
+        return 0;
+    }
+    if (IsCtlColor(message)) {
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        CWnd* ctl = FromHandle(reinterpret_cast<HWND>(lParam));
+        return reinterpret_cast<LRESULT>(OnCtlColor(dc, ctl, message - WM_CTLCOLORMSGBOX));
+    }
     switch (message) {
     case WM_DESTROY:
         OnDestroy();
@@ -96,8 +138,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnEraseBkgnd(dc);
     }
     case WM_SIZE:
-        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)),
-               HIWORD(static_cast<DWORD>(lParam)));
+        OnSize(static_cast<UINT>(wParam), LOWORD(data), HIWORD(data));
         return 0;
     case WM_MOVE:
         OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -105,38 +146,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         OnTimer(static_cast<UINT_PTR>(wParam));
         return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wParam), PointOf(lParam));
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(static_cast<UINT>(wParam), PointOf(lParam));
-        return 0;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(static_cast<UINT>(wParam), PointOf(lParam));
-        return 0;
-    case WM_RBUTTONUP:
-        OnRButtonUp(static_cast<UINT>(wParam), PointOf(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam));
-        return 0;
     case WM_MOUSELEAVE:
         return OnMouseLeave(wParam, lParam);
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)),
-                  HIWORD(static_cast<DWORD>(lParam)));
-        return 0;
-    case WM_KEYUP:
-        OnKeyUp(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)),
-                HIWORD(static_cast<DWORD>(lParam)));
-        return 0;
-    case WM_CHAR:
-        OnChar(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)),
-               HIWORD(static_cast<DWORD>(lParam)));
-        return 0;
     case WM_SETFOCUS:
         OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
         return 0;
@@ -156,22 +167,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
         return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        CWnd* ctl = FromHandle(reinterpret_cast<HWND>(lParam));
-        return reinterpret_cast<LRESULT>(OnCtlColor(dc, ctl, message - WM_CTLCOLORMSGBOX));
-    }
     case WM_GETDLGCODE:
         return OnGetDlgCode();
     case WM_SETCURSOR:
-        return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(static_cast<DWORD>(lParam)),
-                           HIWORD(static_cast<DWORD>(lParam)));
+        return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(data), HIWORD(data));
     case WM_SYSCOMMAND:
         OnSysCommand(static_cast<UINT>(wParam), lParam);
         return 0;
@@ -199,6 +198,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (IsCtlColor(message)) {
+        // Text fields and lists on the window colour, every other control on the face colour.
+        const int face =
+            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE;
+        if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+            dc->SetBkColor(GetSysColor(face));
+        }
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(face));
+    }
     switch (message) {
     case WM_PAINT: {
         // Validates the window; erasing happens on the way.
@@ -259,22 +268,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_QUERYDRAGICON:
         return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc) {
-            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-            dc->SetBkColor(GetSysColor(
-                message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE));
-        }
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(
-            message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE));
-    }
     default:
         return 0;
     }
@@ -306,115 +299,6 @@ BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
 HBRUSH CWnd::CtlColor(CDC*, UINT)
 {
     return nullptr;
-}
-
-void CWnd::OnDestroy()
-{
-    Default();
-}
-void CWnd::OnPaint()
-{
-    Default();
-}
-BOOL CWnd::OnEraseBkgnd(CDC*)
-{
-    return static_cast<BOOL>(Default());
-}
-void CWnd::OnSize(UINT, int, int)
-{
-    Default();
-}
-void CWnd::OnMove(int, int)
-{
-    Default();
-}
-void CWnd::OnTimer(UINT_PTR)
-{
-    Default();
-}
-void CWnd::OnLButtonDown(UINT, CPoint)
-{
-    Default();
-}
-void CWnd::OnLButtonUp(UINT, CPoint)
-{
-    Default();
-}
-void CWnd::OnLButtonDblClk(UINT, CPoint)
-{
-    Default();
-}
-void CWnd::OnRButtonDown(UINT, CPoint)
-{
-    Default();
-}
-void CWnd::OnRButtonUp(UINT, CPoint)
-{
-    Default();
-}
-void CWnd::OnMouseMove(UINT, CPoint)
-{
-    Default();
-}
-LRESULT CWnd::OnMouseLeave(WPARAM, LPARAM)
-{
-    return Default();
-}
-void CWnd::OnKeyDown(UINT, UINT, UINT)
-{
-    Default();
-}
-void CWnd::OnKeyUp(UINT, UINT, UINT)
-{
-    Default();
-}
-void CWnd::OnChar(UINT, UINT, UINT)
-{
-    Default();
-}
-void CWnd::OnSetFocus(CWnd*)
-{
-    Default();
-}
-void CWnd::OnKillFocus(CWnd*)
-{
-    Default();
-}
-void CWnd::OnEnable(BOOL)
-{
-    Default();
-}
-void CWnd::OnCancelMode()
-{
-    Default();
-}
-void CWnd::OnActivate(UINT, CWnd*, BOOL)
-{
-    Default();
-}
-void CWnd::OnCaptureChanged(CWnd*)
-{
-    Default();
-}
-UINT CWnd::OnGetDlgCode()
-{
-    return static_cast<UINT>(Default());
-}
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
-{
-    return static_cast<BOOL>(Default());
-}
-void CWnd::OnSysCommand(UINT, LPARAM)
-{
-    Default();
-}
-HICON CWnd::OnQueryDragIcon()
-{
-    return reinterpret_cast<HICON>(Default());
-}
-void CWnd::OnShowWindow(BOOL, UINT)
-{
-    Default();
 }
 
 HBRUSH CWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

@@ -1,20 +1,13 @@
 // A driver library that answers every call with the most extreme counts a record can carry, so
 // tests can show GpuControl never reads or writes outside a record nor trusts a count blindly.
-#include "driver/api/NvApiRecords.h"
+#include "tests/gpu/StubDriver.h"
 
 #include <cstring>
 
 namespace {
 
-char g_gpu;
-char g_session;
-char g_profile;
 constexpr NvU32 kHuge = 0xFFFFFFFF;
 
-NvAPI_Status Ok()
-{
-    return NVAPI_OK;
-}
 NvAPI_Status ErrorMessage(NvAPI_Status, NvAPI_ShortString text)
 {
     std::memset(text, 'x', NVAPI_SHORT_STRING_MAX); // no terminator: the caller must add one
@@ -23,13 +16,13 @@ NvAPI_Status ErrorMessage(NvAPI_Status, NvAPI_ShortString text)
 NvAPI_Status EnumGpus(NvPhysicalGpuHandle h[NVAPI_MAX_PHYSICAL_GPUS], NvU32* count)
 {
     for (int i = 0; i < NVAPI_MAX_PHYSICAL_GPUS; ++i)
-        h[i] = reinterpret_cast<NvPhysicalGpuHandle>(&g_gpu);
+        h[i] = reinterpret_cast<NvPhysicalGpuHandle>(&stub::g_gpu);
     *count = 1000;
     return NVAPI_OK;
 }
 NvAPI_Status EnumDisplay(NvU32, NvDisplayHandle* h)
 {
-    *h = reinterpret_cast<NvDisplayHandle>(&g_gpu); // never ends
+    *h = reinterpret_cast<NvDisplayHandle>(&stub::g_gpu); // never ends
     return NVAPI_OK;
 }
 NvAPI_Status Pci(NvPhysicalGpuHandle, NvU32* d, NvU32* s, NvU32* r, NvU32* e)
@@ -51,11 +44,6 @@ NvAPI_Status Perf(NvPhysicalGpuHandle, NvU32, NV_GPU_PERF_CLOCKS* p)
 {
     p->numLevels = 0;
     p->numClocks = kHuge;
-    return NVAPI_OK;
-}
-NvAPI_Status Pstate(NvPhysicalGpuHandle, NvU32* p)
-{
-    *p = 0;
     return NVAPI_OK;
 }
 NvAPI_Status Pstates(NvPhysicalGpuHandle, NV_GPU_PERF_PSTATES_INFO_V2* info)
@@ -111,86 +99,38 @@ NvAPI_Status PowerStatus(NvPhysicalGpuHandle, NV_GPU_POWER_POLICIES_STATUS* s)
     s->count = 255;
     return NVAPI_OK;
 }
-NvAPI_Status Session(NvDRSSessionHandle* s)
-{
-    *s = reinterpret_cast<NvDRSSessionHandle>(&g_session);
-    return NVAPI_OK;
-}
-NvAPI_Status SessionOnly(NvDRSSessionHandle)
-{
-    return NVAPI_OK;
-}
-NvAPI_Status Profile(NvDRSSessionHandle, NvDRSProfileHandle* p)
-{
-    *p = reinterpret_cast<NvDRSProfileHandle>(&g_profile);
-    return NVAPI_OK;
-}
-NvAPI_Status Setting(NvDRSSessionHandle, NvDRSProfileHandle, NVDRS_SETTING*)
-{
-    return NVAPI_OK;
-}
-
-template <typename F> void* E(F f)
-{
-    return reinterpret_cast<void*>(f);
-}
 
 } // namespace
 
+const drv::EntryRow kEntries[] = {
+    {nvid::Initialize, drv::Entry(&stub::Ok)},
+    {nvid::GetErrorMessage, drv::Entry(&ErrorMessage)},
+    {nvid::EnumPhysicalGPUs, drv::Entry(&EnumGpus)},
+    {nvid::EnumNvidiaDisplayHandle, drv::Entry(&EnumDisplay)},
+    {nvid::GPU_GetPCIIdentifiers, drv::Entry(&Pci)},
+    {nvid::GPU_GetRamType, drv::Entry(&Word)},
+    {nvid::GPU_GetAllClockFrequencies, drv::Entry(&Clocks)},
+    {nvid::GPU_GetPerfClocks, drv::Entry(&Perf)},
+    {nvid::GPU_GetCurrentPstate, drv::Entry(&stub::Pstate)},
+    {nvid::GPU_GetPstatesInfo, drv::Entry(&Pstates)},
+    {nvid::GPU_SetPstates, drv::Entry(&SetPstates)},
+    {nvid::GPU_GetPstates20, drv::Entry(&Pstates20)},
+    {nvid::GPU_SetPstates20, drv::Entry(&SetPstates20)},
+    {nvid::GPU_GetThermalSettings, drv::Entry(&Thermal)},
+    {nvid::GPU_GetCoolerSettings, drv::Entry(&Cooler)},
+    {nvid::GPU_SetCoolerLevels, drv::Entry(&SetCooler)},
+    {nvid::GPU_ClientPowerPoliciesGetInfo, drv::Entry(&PowerInfo)},
+    {nvid::GPU_ClientPowerPoliciesGetStatus, drv::Entry(&PowerStatus)},
+    {nvid::GPU_ClientPowerPoliciesSetStatus, drv::Entry(&PowerStatus)},
+    {nvid::DRS_CreateSession, drv::Entry(&stub::Session)},
+    {nvid::DRS_LoadSettings, drv::Entry(&stub::SessionOnly)},
+    {nvid::DRS_GetBaseProfile, drv::Entry(&stub::Profile)},
+    {nvid::DRS_SetSetting, drv::Entry(&stub::Setting)},
+    {nvid::DRS_SaveSettings, drv::Entry(&stub::SessionOnly)},
+    {nvid::DRS_DestroySession, drv::Entry(&stub::SessionOnly)},
+};
+
 extern "C" __attribute__((visibility("default"))) void* nvapi_QueryInterface(unsigned id)
 {
-    switch (id) {
-    case nvid::Initialize:
-        return E(&Ok);
-    case nvid::GetErrorMessage:
-        return E(&ErrorMessage);
-    case nvid::EnumPhysicalGPUs:
-        return E(&EnumGpus);
-    case nvid::EnumNvidiaDisplayHandle:
-        return E(&EnumDisplay);
-    case nvid::GPU_GetPCIIdentifiers:
-        return E(&Pci);
-    case nvid::GPU_GetRamType:
-        return E(&Word);
-    case nvid::GPU_GetAllClockFrequencies:
-        return E(&Clocks);
-    case nvid::GPU_GetPerfClocks:
-        return E(&Perf);
-    case nvid::GPU_GetCurrentPstate:
-        return E(&Pstate);
-    case nvid::GPU_GetPstatesInfo:
-        return E(&Pstates);
-    case nvid::GPU_SetPstates:
-        return E(&SetPstates);
-    case nvid::GPU_GetPstates20:
-        return E(&Pstates20);
-    case nvid::GPU_SetPstates20:
-        return E(&SetPstates20);
-    case nvid::GPU_GetThermalSettings:
-        return E(&Thermal);
-    case nvid::GPU_GetCoolerSettings:
-        return E(&Cooler);
-    case nvid::GPU_SetCoolerLevels:
-        return E(&SetCooler);
-    case nvid::GPU_ClientPowerPoliciesGetInfo:
-        return E(&PowerInfo);
-    case nvid::GPU_ClientPowerPoliciesGetStatus:
-        return E(&PowerStatus);
-    case nvid::GPU_ClientPowerPoliciesSetStatus:
-        return E(&PowerStatus);
-    case nvid::DRS_CreateSession:
-        return E(&Session);
-    case nvid::DRS_LoadSettings:
-        return E(&SessionOnly);
-    case nvid::DRS_GetBaseProfile:
-        return E(&Profile);
-    case nvid::DRS_SetSetting:
-        return E(&Setting);
-    case nvid::DRS_SaveSettings:
-        return E(&SessionOnly);
-    case nvid::DRS_DestroySession:
-        return E(&SessionOnly);
-    default:
-        return nullptr;
-    }
+    return drv::FindEntry(kEntries, id);
 }

@@ -1,29 +1,19 @@
 // A driver library with the quirks of real drivers that the GPU operations must take as they come:
 // a pstates table that lists no voltage entries (the record's first entry still holds a value), and
 // a settings session that saves but will not close. A private id hands the last table sent back.
-#include "driver/api/NvApiRecords.h"
+#include "tests/gpu/StubDriver.h"
 
 #include <cstring>
 
 namespace {
 
-char g_gpu, g_session, g_profile;
 NV_GPU_PERF_PSTATES_INFO_V2 g_sent;
 int g_sends;
 
-NvAPI_Status Ok()
-{
-    return NVAPI_OK;
-}
 NvAPI_Status EnumGpus(NvPhysicalGpuHandle h[NVAPI_MAX_PHYSICAL_GPUS], NvU32* count)
 {
-    h[0] = reinterpret_cast<NvPhysicalGpuHandle>(&g_gpu);
+    h[0] = reinterpret_cast<NvPhysicalGpuHandle>(&stub::g_gpu);
     *count = 1;
-    return NVAPI_OK;
-}
-NvAPI_Status Pstate(NvPhysicalGpuHandle, NvU32* p)
-{
-    *p = 0;
     return NVAPI_OK;
 }
 NvAPI_Status Pstates(NvPhysicalGpuHandle, NV_GPU_PERF_PSTATES_INFO_V2* info)
@@ -47,27 +37,9 @@ NvAPI_Status SetPstates(NvPhysicalGpuHandle, NV_GPU_PERF_PSTATES_INFO_V2* info)
     ++g_sends;
     return NVAPI_OK;
 }
-NvAPI_Status Session(NvDRSSessionHandle* s)
-{
-    *s = reinterpret_cast<NvDRSSessionHandle>(&g_session);
-    return NVAPI_OK;
-}
-NvAPI_Status SessionOnly(NvDRSSessionHandle)
-{
-    return NVAPI_OK;
-}
 NvAPI_Status Destroy(NvDRSSessionHandle)
 {
     return NVAPI_ERROR;
-}
-NvAPI_Status Profile(NvDRSSessionHandle, NvDRSProfileHandle* p)
-{
-    *p = reinterpret_cast<NvDRSProfileHandle>(&g_profile);
-    return NVAPI_OK;
-}
-NvAPI_Status Setting(NvDRSSessionHandle, NvDRSProfileHandle, NVDRS_SETTING*)
-{
-    return NVAPI_OK;
 }
 const NV_GPU_PERF_PSTATES_INFO_V2* LastSent(int* sends)
 {
@@ -75,42 +47,26 @@ const NV_GPU_PERF_PSTATES_INFO_V2* LastSent(int* sends)
     return &g_sent;
 }
 
-template <typename F> void* E(F f)
-{
-    return reinterpret_cast<void*>(f);
-}
-
 } // namespace
 
 constexpr unsigned kLastSentId = 0x7E570002;
 
+const drv::EntryRow kEntries[] = {
+    {nvid::Initialize, drv::Entry(&stub::Ok)},
+    {nvid::EnumPhysicalGPUs, drv::Entry(&EnumGpus)},
+    {nvid::GPU_GetCurrentPstate, drv::Entry(&stub::Pstate)},
+    {nvid::GPU_GetPstatesInfo, drv::Entry(&Pstates)},
+    {nvid::GPU_SetPstates, drv::Entry(&SetPstates)},
+    {nvid::DRS_CreateSession, drv::Entry(&stub::Session)},
+    {nvid::DRS_LoadSettings, drv::Entry(&stub::SessionOnly)},
+    {nvid::DRS_SaveSettings, drv::Entry(&stub::SessionOnly)},
+    {nvid::DRS_DestroySession, drv::Entry(&Destroy)},
+    {nvid::DRS_GetBaseProfile, drv::Entry(&stub::Profile)},
+    {nvid::DRS_SetSetting, drv::Entry(&stub::Setting)},
+    {kLastSentId, drv::Entry(&LastSent)},
+};
+
 extern "C" __attribute__((visibility("default"))) void* nvapi_QueryInterface(unsigned id)
 {
-    switch (id) {
-    case nvid::Initialize:
-        return E(&Ok);
-    case nvid::EnumPhysicalGPUs:
-        return E(&EnumGpus);
-    case nvid::GPU_GetCurrentPstate:
-        return E(&Pstate);
-    case nvid::GPU_GetPstatesInfo:
-        return E(&Pstates);
-    case nvid::GPU_SetPstates:
-        return E(&SetPstates);
-    case nvid::DRS_CreateSession:
-        return E(&Session);
-    case nvid::DRS_LoadSettings:
-    case nvid::DRS_SaveSettings:
-        return E(&SessionOnly);
-    case nvid::DRS_DestroySession:
-        return E(&Destroy);
-    case nvid::DRS_GetBaseProfile:
-        return E(&Profile);
-    case nvid::DRS_SetSetting:
-        return E(&Setting);
-    case kLastSentId:
-        return E(&LastSent);
-    default:
-        return nullptr;
-    }
+    return drv::FindEntry(kEntries, id);
 }
