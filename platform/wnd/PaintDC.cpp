@@ -14,7 +14,8 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd)
     if (painter) {
         const QRect r = native->currentPaintRect();
         m_ps.rcPaint = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-        hdc = gdi::CreateDCOnPainter(painter, QRect(0, 0, native->width(), native->height()));
+        // Like a paint DC, clipped to what is being repainted (GetClipBox reports it).
+        hdc = gdi::CreateDCOnPainter(painter, r.intersected(QRect(0, 0, native->width(), native->height())));
     } else {
         const int w = native ? std::max(1, native->width()) : 1;
         const int h = native ? std::max(1, native->height()) : 1;

@@ -151,6 +151,9 @@ public:
     void UpdateWindow();
     BOOL RedrawWindow(const RECT* rect = nullptr, CRgn* rgn = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    // Declares that the window's paint covers every pixel of its client area, so the parent is
+    // not repainted beneath it when only this window changes.
+    void SetPaintsWholeClient(bool whole);
     // A device context for drawing outside a paint. Drawing through it reaches an off-screen copy
     // only; windows draw what they show in their paint handler.
     CDC* GetDC();

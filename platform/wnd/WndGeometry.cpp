@@ -151,7 +151,8 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
         ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(SW_HIDE);
-    if (!(flags & SWP_NOREDRAW) && m_native->parentWidget())
+    // The parent repaints what the window uncovered; a call that moved nothing uncovers nothing.
+    if (!(flags & SWP_NOREDRAW) && (pos != oldPos || size != oldSize) && m_native->parentWidget())
         m_native->parentWidget()->update();
     return TRUE;
 }

@@ -44,6 +44,12 @@ BOOL CWnd::RedrawWindow(const RECT* rect, CRgn*, UINT flags)
     return TRUE;
 }
 
+void CWnd::SetPaintsWholeClient(bool whole)
+{
+    if (m_native)
+        m_native->setAttribute(Qt::WA_OpaquePaintEvent, whole);
+}
+
 CDC* CWnd::GetDC()
 {
     // Drawing outside a paint reaches a scratch image of the client size.

@@ -126,22 +126,31 @@ BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)
     CRect client;
     GetClientRect(&client);
     HDC target = pDC->GetSafeHdc();
+    // Only the part being repainted is composed: a clock tick repaints a few small rectangles,
+    // not the whole skin.
+    CRect clip, box;
+    if (pDC->GetClipBox(&clip) == ERROR || !box.IntersectRect(clip, client))
+        return result;
 
     // Compose off-screen, then one block copy, so the skin never flickers.
     CDC compose, tile;
     compose.CreateCompatibleDC(pDC);
     tile.CreateCompatibleDC(pDC);
     CBitmap image;
-    image.Attach(CreateCompatibleBitmap(target, client.Width(), client.Height()));
+    image.Attach(CreateCompatibleBitmap(target, box.Width(), box.Height()));
     CScopedSelect selectImage(compose, image);
-    FillRect(compose, &client, CBrush(GetBkColor(target)));
+    const CRect area(0, 0, box.Width(), box.Height());
+    FillRect(compose, &area, CBrush(GetBkColor(target)));
     {
         CScopedSelect selectTile(tile, m_hBkBitmap);
-        for (int y = 0; y < client.Height(); y += m_nBkHeight)
-            for (int x = 0; x < client.Width(); x += m_nBkWidth)
-                BitBlt(compose, x, y, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);
+        // The tiles that meet the box, placed where they lie on the client.
+        const int firstX = box.left / m_nBkWidth * m_nBkWidth;
+        const int firstY = box.top / m_nBkHeight * m_nBkHeight;
+        for (int y = firstY; y < box.bottom; y += m_nBkHeight)
+            for (int x = firstX; x < box.right; x += m_nBkWidth)
+                BitBlt(compose, x - box.left, y - box.top, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);
     }
-    BitBlt(target, 0, 0, client.Width(), client.Height(), compose, 0, 0, SRCCOPY);
+    BitBlt(target, box.left, box.top, box.Width(), box.Height(), compose, 0, 0, SRCCOPY);
     return result;
 }
 

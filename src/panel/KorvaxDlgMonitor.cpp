@@ -50,6 +50,9 @@ void CKorvaxDlg::SetupPlots()
     for (const Graph& g : graphs) {
         g.plot->SubclassDlgItem(static_cast<UINT>(g.id), this);
         g.plot->ModifyStyle(WS_BORDER, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0);
+        // Owner-drawn, the graph fills its rectangle from its own buffer: the skin beneath it is
+        // never seen, so a new point repaints the graph alone.
+        g.plot->SetPaintsWholeClient(true);
         g.plot->m_fBlend = 1.0f;
         g.plot->m_bShowGrid = true;
         g.plot->m_crBlendBase = kGraphBlendBase;

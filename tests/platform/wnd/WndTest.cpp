@@ -7,6 +7,9 @@
 #include "platform/wnd/TimerQueue.h"
 #include "tests/support/WndHarness.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -205,6 +208,51 @@ TEST_F(WindowFixture, ACheckBoxKeepsItsCheckWhenSubclassed)
     CButton member;
     ASSERT_TRUE(member.SubclassWindow(plain.m_hWnd));
     EXPECT_EQ(member.GetCheck(), BST_CHECKED);
+}
+
+// A window that writes down the clip box its erase handler is given.
+class ClipBoxWnd : public CWnd
+{
+public:
+    std::vector<CRect> erased;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_ERASEBKGND) {
+            CRect box;
+            GetClipBox(reinterpret_cast<HDC>(wp), &box);
+            erased.push_back(box);
+            return TRUE;
+        }
+        return CWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+TEST(PaintClip, TheEraseDcIsClippedToWhatIsRepainted)
+{
+    ClipBoxWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "Test", "clip", WS_POPUP, CRect(0, 0, 200, 150), nullptr, 0));
+    QImage image(200, 150, QImage::Format_RGB32);
+    wnd.GetNativeWidget()->render(&image, QPoint(), QRegion(30, 40, 50, 20));
+    ASSERT_FALSE(wnd.erased.empty());
+    EXPECT_EQ(wnd.erased.back(), CRect(30, 40, 80, 60));
+    wnd.GetNativeWidget()->render(&image);
+    EXPECT_EQ(wnd.erased.back(), CRect(0, 0, 200, 150));
+}
+
+TEST(PaintClip, SetWindowPosRepaintsTheParentOnlyWhenTheChildMoved)
+{
+    ClipBoxWnd parent, child;
+    ASSERT_TRUE(parent.CreateEx(0, "Test", "parent", WS_POPUP, CRect(0, 0, 200, 150), nullptr, 0));
+    parent.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(child.CreateEx(0, "Test", "child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &parent, 7));
+    test::Pump();
+    parent.erased.clear();
+    child.SetWindowPos(nullptr, 10, 10, 50, 30, SWP_NOZORDER);
+    test::Pump();
+    EXPECT_TRUE(parent.erased.empty());
+    child.SetWindowPos(nullptr, 20, 10, 50, 30, SWP_NOZORDER);
+    test::Pump();
+    EXPECT_FALSE(parent.erased.empty());
 }
 
 } // namespace
