@@ -1,6 +1,7 @@
 // GpuControl on the simulated driver: one monitoring tick's driver work, and an apply of each card
 // family to 1, 4 and 64 GPUs (writes, the driver's session state and write log included). Also one
 // monitoring tick through the real cards' driver over the NVML test double.
+#include "bench/support/QuietStdout.h"
 #include "driver/api/SimControl.h"
 #include "gpu/GpuControl.h"
 
@@ -46,28 +47,7 @@ bool Start(benchmark::State& state, GpuControl& gpu, const char* family, int car
     return true;
 }
 
-// Trace lines of the clock family's writes go to /dev/null while timing.
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
+using bench::QuietStdout;
 
 void BM_MonitorTick(benchmark::State& state, const char* family)
 {

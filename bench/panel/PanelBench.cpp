@@ -1,6 +1,7 @@
 // The main window on the simulated driver: a send of each card family with Synchronize to 1, 4 and
 // 64 GPUs (driver writes, read-back, sliders and labels), and one press of a plus button with the
 // repaint of the skin behind its value label.
+#include "bench/support/QuietStdout.h"
 #include "driver/api/SimControl.h"
 #include "panel/KorvaxDlg.h"
 #include "platform/os/Clock.h"
@@ -23,28 +24,7 @@ namespace {
 
 std::string g_dir;
 
-// GpuControl's trace lines go to /dev/null while timing.
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
+using bench::QuietStdout;
 
 // A main window, in Advance mode, on `cards` simulated cards of a family; a fresh configuration file
 // each time (the folder of the "executable" is the benchmark's private one).
