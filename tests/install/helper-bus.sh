@@ -65,10 +65,12 @@ CONF
 }
 
 stop_private_bus() {
-    [ -n "${POLKIT_PID:-}" ] && kill "$POLKIT_PID" 2>/dev/null && wait "$POLKIT_PID" 2>/dev/null
-    [ -n "${BUS_PID:-}" ] && kill "$BUS_PID" 2>/dev/null && wait "$BUS_PID" 2>/dev/null
+    local pid
+    for pid in ${POLKIT_PID:-} ${BUS_PID:-}; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     POLKIT_PID= BUS_PID=
-    return 0
 }
 
 bus_has_owner() {
