@@ -25,9 +25,12 @@ constexpr int kHelperTimeoutMs = 60000;
 // with it QtDBus) must stay loaded until the process ends, even if the program closes the driver.
 void StayLoaded()
 {
-    Dl_info self = {};
-    if (::dladdr(reinterpret_cast<void*>(&StayLoaded), &self) && self.dli_fname)
-        ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    static const bool pinned = [] {
+        Dl_info self = {};
+        return ::dladdr(reinterpret_cast<void*>(&StayLoaded), &self) && self.dli_fname &&
+               ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    (void)pinned;
 }
 
 // The helper's errors as driver statuses.

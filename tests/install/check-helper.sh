@@ -127,4 +127,12 @@ out=$(run_as "$member" dbus-send --system --print-reply --dest=org.korvax.Helper
     org.korvax.Helper1.SetPowerLimit string:00000000:01:00.0 uint32:150000) || fail "no second start: $out"
 grep -q 'int32 0' <<<"$out" || fail "the second start did not write: $out"
 grep -qxF "nvmlDeviceSetPowerManagementLimit gpu=0 limit=150000 -> 0" "$writes" || fail "the power limit did not arrive"
+# 5. Without a system bus the driver writes through NVML itself, as before the helper (the double,
+#    unlike NVIDIA's library, lets anyone write).
+prepare_user "$member"
+rm -f "$RUN_DIR/korvax-nvml-offsets" # what the first run applied, kept for the driver session
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus run_as "$member" korvax --screenshot "$RUN_DIR/shot.png" \
+    >/dev/null 2>"$work/nobus.err" || { cat "$work/nobus.err"; fail "korvax did not run without a bus"; }
+grep -qxF "nvmlDeviceSetClockOffsets gpu=0 ver=1 type=0 pstate=0 offset=150 -> 0" "$RUN_NVML_LOG" ||
+    fail "without a bus the program did not write itself: $(cat "$RUN_NVML_LOG" 2>/dev/null)"
 echo "PASS: helper on a private system bus (member uid $uid writes, outsider uid $ouid refused, forged requests refused)"
