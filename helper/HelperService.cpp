@@ -17,7 +17,7 @@ namespace proto = nvml::helper;
 
 // polkit may wait for the user to type a password in their agent's dialog; the driver waits a
 // little longer than this for the helper, so a late answer never writes after the caller gave up.
-constexpr int kPolkitTimeoutMs = 50000;
+constexpr int kPolkitTimeoutMs = 25000;
 
 unsigned int CallerUid(const QDBusConnection& bus, const QDBusMessage& call)
 {

@@ -9,6 +9,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QVariant>
+#include <chrono>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -17,9 +18,10 @@ namespace {
 
 namespace proto = helper;
 
-// The helper may be waiting for the user to type a password in polkit's dialog (it gives polkit 50
+// The helper may be waiting for the user to type a password in polkit's dialog (it gives polkit 25
 // seconds); past this the write counts as failed rather than holding the window any longer.
-constexpr int kHelperTimeoutMs = 60000;
+constexpr int kHelperTimeoutMs = 30000;
+constexpr std::chrono::seconds kNoSecondPrompt{5};
 
 // QtDBus keeps a thread for the bus connection: once this library has used it, the library (and
 // with it QtDBus) must stay loaded until the process ends, even if the program closes the driver.
@@ -76,9 +78,19 @@ std::optional<NvAPI_Status> Send(const Library& nvml, nvmlDevice_t device, const
                                        QLatin1String(proto::kInterface), QLatin1String(method));
     args.prepend(QString::fromLatin1(pci.busId));
     call.setArguments(args);
-    call.setInteractiveAuthorizationAllowed(true);
+    // polkit may ask for a password; a person who has just declined is not asked again for each of
+    // the remaining writes of the same Apply.
+    static std::chrono::steady_clock::time_point s_declinedAt;
+    static bool s_bDeclined = false;
+    const auto now = std::chrono::steady_clock::now();
+    call.setInteractiveAuthorizationAllowed(!s_bDeclined || now - s_declinedAt > kNoSecondPrompt);
     // Blocking without an event loop: nothing of the program runs while the write is under way.
     const QDBusMessage reply = bus.call(call, QDBus::Block, kHelperTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() == QLatin1String(proto::kErrorNotAuthorized)) {
+        s_bDeclined = true;
+        s_declinedAt = std::chrono::steady_clock::now();
+    }
     if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("i"))
         return ToStatus(static_cast<nvmlReturn_t>(reply.arguments().at(0).toInt()));
     if (reply.type() == QDBusMessage::ErrorMessage && NoHelper(reply.errorName()))
