@@ -6,6 +6,9 @@
 #   <prefix>/share/icons/hicolor/ the application icon, 48 x 48 and scalable
 #   <prefix>/share/metainfo/      the AppStream description
 #   <prefix>/share/man/man1/      korvax.1
+#   <prefix>/lib/korvax/korvax-helper and its D-Bus service and bus policy, polkit action and rule:
+#   the root helper that carries out the card's writes for an ordinary user
+#   <prefix>/share/doc/korvax/    copyright and change log
 set(KORVAX_APP_ID org.korvax.Korvax)
 set(KORVAX_PACKAGE_MAINTAINER "Korvax developers <korvax@example.org>"
     CACHE STRING "Maintainer of the Debian package (name and address)")
@@ -19,6 +22,7 @@ install(TARGETS korvax-simgpu LIBRARY DESTINATION ${KORVAX_INSTALL_APPDIR})
 if(TARGET korvax-nvml)
     install(TARGETS korvax-nvml LIBRARY DESTINATION ${KORVAX_INSTALL_APPDIR})
 endif()
+install(TARGETS korvax-helper RUNTIME DESTINATION ${KORVAX_INSTALL_APPDIR})
 install(DIRECTORY ${KORVAX_OUT_DIR}/Resource DESTINATION ${KORVAX_INSTALL_APPDIR})
 # BIOS/ ships empty: NVIDIA's nvflash is the system administrator's to put there (the build's own
 # BIOS tool only answers the simulated driver).
@@ -38,6 +42,18 @@ configure_file(${KORVAX_DIST_DIR}/${KORVAX_APP_ID}.metainfo.xml.in
     ${KORVAX_DIST_OUT}/${KORVAX_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${KORVAX_DIST_OUT}/${KORVAX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# The helper's activation file names it by its installed path, known only when installing (the
+# package installs under /usr whatever the build was configured for).
+install(CODE "
+    set(KORVAX_HELPER_PATH \${CMAKE_INSTALL_PREFIX}/${KORVAX_INSTALL_APPDIR}/korvax-helper)
+    configure_file(${KORVAX_DIST_DIR}/org.korvax.Helper1.service.in ${KORVAX_DIST_OUT}/org.korvax.Helper1.service @ONLY)
+")
+install(FILES ${KORVAX_DIST_OUT}/org.korvax.Helper1.service DESTINATION share/dbus-1/system-services)
+install(FILES ${KORVAX_DIST_DIR}/org.korvax.Helper1.conf DESTINATION share/dbus-1/system.d)
+install(FILES ${KORVAX_DIST_DIR}/${KORVAX_APP_ID}.policy DESTINATION share/polkit-1/actions)
+install(FILES ${KORVAX_DIST_DIR}/${KORVAX_APP_ID}.rules DESTINATION share/polkit-1/rules.d
+    RENAME 50-${KORVAX_APP_ID}.rules)
+
 # Manual pages ship compressed; -n keeps the archive free of a time stamp.
 configure_file(${KORVAX_DIST_DIR}/korvax.1.in ${KORVAX_DIST_OUT}/korvax.1 @ONLY)
 execute_process(COMMAND gzip -9nc ${KORVAX_DIST_OUT}/korvax.1
@@ -56,7 +72,7 @@ execute_process(COMMAND gzip -9nc ${KORVAX_DIST_OUT}/changelog
 if(NOT gzip_result EQUAL 0)
     message(FATAL_ERROR "gzip could not compress the change log")
 endif()
-install(FILES ${KORVAX_DIST_OUT}/changelog.gz DESTINATION share/doc/korvax)
+install(FILES ${KORVAX_DIST_OUT}/changelog.gz ${KORVAX_DIST_DIR}/copyright DESTINATION share/doc/korvax)
 
 # The Debian package: installed under /usr, dependencies from dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME korvax)
@@ -75,7 +91,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei") # the skin's typeface, requested by name
+# The skin's typeface, requested by name; adduser for the group the install script creates.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, adduser")
+# The system bus and polkit start and authorise the helper; without them only root can write.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus, polkitd")
+# The install script creates the group korvax. The drivers are the program's private libraries,
+# loaded from its own folder: no shared-library registration and no ldconfig call.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KORVAX_DIST_DIR}/postinst ${KORVAX_DIST_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

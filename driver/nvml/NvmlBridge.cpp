@@ -2,6 +2,8 @@
 // session; and the one export that maps interface ids to the entries of each area.
 #include "driver/nvml/NvmlBridge.h"
 
+#include "driver/nvml/HelperClient.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +161,9 @@ NvAPI_Status Bridge::WriteOffset(int index, nvmlClockType_t type, int offsetMHz,
     nvmlDevice_t device = m_devices[static_cast<size_t>(index)];
     int offset = std::clamp(offsetMHz, range.min, range.max);
     NvAPI_Status status;
-    if (m_lib.nvmlDeviceSetClockOffsets) {
+    if (std::optional<NvAPI_Status> viaHelper = HelperClient::SetClockOffset(m_lib, device, type, offset)) {
+        status = *viaHelper;
+    } else if (m_lib.nvmlDeviceSetClockOffsets) {
         nvmlClockOffset_t o = {};
         o.version = nvmlClockOffset_v1;
         o.type = type;

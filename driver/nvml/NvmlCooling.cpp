@@ -1,6 +1,7 @@
 // The bridge's temperature, fan and power entries. Fan writes go to every fan of the card; power
 // is shown in per-cent-mille of the card's default limit, and a target is clamped to its limits.
 #include "driver/api/RecordFill.h"
+#include "driver/nvml/HelperClient.h"
 #include "driver/nvml/NvmlBridge.h"
 
 #include <algorithm>
@@ -85,11 +86,16 @@ NvAPI_Status BridgeSetCoolerLevels(NvPhysicalGpuHandle gpu, NvU32 coolerIndex, N
     }
     unsigned int fans = w.Ok() ? FanCount(c) : 0;
     w.Check(!w.Ok() || fans > 0, NVAPI_NOT_SUPPORTED);
-    for (unsigned int fan = 0; w.Ok() && fan < fans; ++fan)
-        w.status =
-            policy == NVAPI_COOLER_POLICY_MANUAL
-                ? Call(c.nvml.nvmlDeviceSetFanSpeed_v2, c.device, fan, static_cast<unsigned int>(level))
-                : Call(c.nvml.nvmlDeviceSetDefaultFanSpeed_v2, c.device, fan);
+    for (unsigned int fan = 0; w.Ok() && fan < fans; ++fan) {
+        const bool manual = policy == NVAPI_COOLER_POLICY_MANUAL;
+        if (auto viaHelper = manual ? HelperClient::SetFanSpeed(c.nvml, c.device, fan, level)
+                                    : HelperClient::SetFanAutomatic(c.nvml, c.device, fan))
+            w.status = *viaHelper;
+        else
+            w.status = manual ? Call(c.nvml.nvmlDeviceSetFanSpeed_v2, c.device, fan,
+                                     static_cast<unsigned int>(level))
+                              : Call(c.nvml.nvmlDeviceSetDefaultFanSpeed_v2, c.device, fan);
+    }
     return w.status;
 }
 
@@ -152,9 +158,12 @@ NvAPI_Status BridgePowerSetStatus(NvPhysicalGpuHandle gpu, NV_GPU_POWER_POLICIES
     PowerLimits limits;
     if (w.Ok())
         w.status = ReadPowerLimits(c, &limits);
-    if (w.Check(limits.def != 0, NVAPI_NOT_SUPPORTED))
-        w.status = Call(c.nvml.nvmlDeviceSetPowerManagementLimit, c.device,
-                        PowerMilliWatt(st->entries[st->count - 1].power, limits.def, limits.min, limits.max));
+    if (w.Check(limits.def != 0, NVAPI_NOT_SUPPORTED)) {
+        const unsigned int mw =
+            PowerMilliWatt(st->entries[st->count - 1].power, limits.def, limits.min, limits.max);
+        const auto viaHelper = HelperClient::SetPowerLimit(c.nvml, c.device, mw);
+        w.status = viaHelper ? *viaHelper : Call(c.nvml.nvmlDeviceSetPowerManagementLimit, c.device, mw);
+    }
     return w.status;
 }
 

@@ -5,6 +5,8 @@
 #include "config/ConfigFile.h"
 #include "config/IniFile.h"
 #include "dialogs/DlgMsg.h"
+#include "platform/os/ConfigLocation.h"
+#include "platform/os/PrivilegedHelper.h"
 
 #include <climits>
 #include <cstring>
@@ -12,7 +14,12 @@
 namespace {
 
 constexpr char kMsgApplyQuestion[] = "The setting may cause your system unstable.Do you want to continue?";
-constexpr char kMsgNeedsRights[] = "The card refused the setting: it needs administrator rights!";
+// A refused write says how to get rights: through the installed helper by joining its group, or,
+// where the program came without the helper (a build folder), only as root.
+constexpr char kMsgNeedsGroup[] =
+    "The card refused the setting. To allow it, join the group korvax, then log in again.";
+constexpr char kMsgNeedsRights[] =
+    "The card refused the setting: writes need the installed package's helper, or root.";
 
 // The Easy-mode presets by step (2 %, 5 %, 10 %).
 struct Preset
@@ -91,7 +98,8 @@ void CKorvaxDlg::EndSend(std::initializer_list<int> labelRows, void (CKorvaxDlg:
     // Without administrator rights a driver refuses every write; the user hears of it once per send.
     if (m_gpu.m_bRightsRefused) {
         m_gpu.m_bRightsRefused = 0;
-        CDlgMsg::Show(this, kMsgNeedsRights);
+        CDlgMsg::Show(this,
+                      os::PrivilegedHelperInstalled(os::ProgramFolder()) ? kMsgNeedsGroup : kMsgNeedsRights);
     }
 }
 

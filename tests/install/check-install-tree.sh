@@ -51,7 +51,7 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/shar
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/korvax.1.gz" >"$work/man.txt" 2>/dev/null
 for word in --screenshot --help --version KORVAX_NVAPI KORVAX_SIM_SCENARIO XDG_CONFIG_HOME \
-    libkorvax-nvml.so 'korvax/' korvax-autostart.desktop; do
+    libkorvax-nvml.so 'korvax/' korvax-autostart.desktop korvax-helper 'adduser user korvax'; do
     grep -q -- "$word" "$work/man.txt" || fail "the manual page does not mention $word"
 done
 

@@ -29,6 +29,12 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib"
 done
 
+# Debian's own checks of the package, where lintian is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+    ! grep -E '^(E|W): ' "$work/lintian.log" || fail "lintian"
+fi
+
 # Install it as a user would.
 cp "$deb" "$work/"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$work/$(basename "$deb")" >"$work/apt.log" 2>&1 ||
@@ -51,3 +57,6 @@ as_user "$uid" "$home" "$run" korvax --screenshot "$run/shot.png" 2>"$work/err.t
 [ -s "$run/shot.png" ] || fail "no screenshot"
 check_first_start /usr/bin/korvax /usr/lib/korvax "$home" "$work/err.txt"
 echo "PASS: Debian package installed and started by an ordinary user"
+
+# The root helper the package installs, on a private system bus with polkit.
+bash "$here/check-helper.sh" "$build"

@@ -363,7 +363,9 @@ TEST_F(OverclockTest, AResetWithMoreGpusThanCopiesSetsEveryFanCopy)
 
 TEST_F(OverclockTest, AWriteRefusedForLackOfRightsIsToldOncePerSend)
 {
-    constexpr char kNeedsRights[] = "The card refused the setting: it needs administrator rights!";
+    // The test runs from the build folder, which has no installed helper.
+    constexpr char kNeedsRights[] =
+        "The card refused the setting: writes need the installed package's helper, or root.";
     const auto refuse = [](NvU32 op) {
         return [op](const SimControlApi& ctl) {
             ctl.injectFault(op, kSimFaultAlways, 0, NVAPI_INVALID_USER_PRIVILEGE);
