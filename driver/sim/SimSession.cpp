@@ -80,6 +80,8 @@ constexpr NamedId kInterfaces[] = {
     {nvid::GPU_GetRamType, "GPU_GetRamType"},
     {nvid::GPU_GetFBWidthAndLocation, "GPU_GetFBWidthAndLocation"},
     {nvid::GPU_GetGpuCoreCount, "GPU_GetGpuCoreCount"},
+    {nvid::GPU_GetBusId, "GPU_GetBusId"},
+    {nvid::GPU_GetBusSlotId, "GPU_GetBusSlotId"},
     {nvid::GPU_GetAllClockFrequencies, "GPU_GetAllClockFrequencies"},
     {nvid::GPU_GetPerfClocks, "GPU_GetPerfClocks"},
     {nvid::GPU_GetCurrentPstate, "GPU_GetCurrentPstate"},
