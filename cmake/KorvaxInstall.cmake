@@ -6,6 +6,7 @@
 #   <prefix>/share/icons/hicolor/ the application icon, 48 x 48 and scalable
 #   <prefix>/share/metainfo/      the AppStream description
 #   <prefix>/share/man/man1/      korvax.1
+#   <prefix>/share/bash-completion/completions/korvax
 set(KORVAX_APP_ID org.korvax.Korvax)
 set(KORVAX_PACKAGE_MAINTAINER "Korvax developers <korvax@example.org>"
     CACHE STRING "Maintainer of the Debian package (name and address)")
@@ -47,6 +48,10 @@ if(NOT gzip_result EQUAL 0)
     message(FATAL_ERROR "gzip could not compress the manual page")
 endif()
 install(FILES ${KORVAX_DIST_OUT}/korvax.1.gz DESTINATION share/man/man1)
+
+# Completion of the commands and options for bash, found by bash-completion under the command's name.
+install(FILES ${KORVAX_DIST_DIR}/korvax.bash-completion DESTINATION share/bash-completion/completions
+    RENAME korvax)
 
 # The package's change log, as Debian keeps it for every package.
 configure_file(${KORVAX_DIST_DIR}/changelog.in ${KORVAX_DIST_OUT}/changelog @ONLY)

@@ -13,8 +13,10 @@
 #include "dialogs/DlgSetting.h"
 #include "gpu/GpuControl.h"
 #include "gpu/SendRows.h"
+#include "platform/os/SleepWatcher.h"
 
 #include <initializer_list>
+#include <memory>
 
 // Sent by the notification icon: wParam the icon id, lParam the mouse message.
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 0x40;
@@ -38,6 +40,7 @@ public:
     static constexpr UINT_PTR kTimerFan = 2;
     static constexpr UINT_PTR kTimerTemperature = 3;
     static constexpr UINT_PTR kTimerStartMinimized = 4;
+    static constexpr UINT_PTR kTimerResumeWatch = 5; // once, after the window first showed
 
     // The notification icon's id.
     static constexpr UINT kTrayIconId = 128;
@@ -168,11 +171,25 @@ public:
     GpuControl m_gpu;
     int m_bResaveStartOC = 0;
 
-    // The last record sent to the cards and the Synchronize it went with; a resume from suspend and
-    // a driver started afresh send it again (see KorvaxDlgResume.cpp).
+    // Settings that come back: the last record sent to the cards and the Synchronize it went with
+    // are sent again after a resume from suspend and after the driver had to be started afresh.
+    // WatchResume (the application, before the run) asks for the system bus watch, which
+    // StartResumeWatch connects once the window is up; NoticeDriverRestart follows each
+    // temperature reading. A resend is silent unless it fails, and a failure is told once until a
+    // resend succeeds again.
+    void WatchResume();
+    void StartResumeWatch();
+    void OnResume();
+    void NoticeDriverRestart();
+    void ResendLastSettings();
     SendRows m_lastSent;
     int m_nLastSentSynchronize = 0;
     int m_bHaveLastSent = 0;
+    int m_bWatchResume = 0;
+    int m_bDriverLost = 0;
+    int m_bResending = 0;
+    int m_bResendFailureTold = 0;
+    std::unique_ptr<os::SleepWatcher> m_pSleepWatcher;
 
     // The main window's screen rectangle as last reported by OnMove; the secondary windows open
     // beside it. m_nDlgTop is its top + 36.
