@@ -12,8 +12,8 @@
 namespace {
 void Announce(QDBusConnection& bus, bool sleeping)
 {
-    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                                     "PrepareForSleep");
+    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                     "org.freedesktop.login1.Manager", "PrepareForSleep");
     signal << sleeping;
     bus.send(signal);
 }

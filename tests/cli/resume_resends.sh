@@ -77,8 +77,9 @@ simctl fault clear >/dev/null
 # 4. A resend that fails is told once.
 simctl reset >/dev/null
 simctl fault SetPstates20 always >/dev/null
+sleep 0.5 # the program picks up the driver's commands within a fifth of a second
 announce
-x_until 10 'MSG=$(x_window_of_size 351 127)' || fail "a failed resend was not told"
+x_until 10 'MSG=$(x_window_of_size 351 127)' || fail "a failed resend was not told: $(writes)"
 x_shot "$X_WORK/told.png"
 x_key Return
 x_until 10 '! x_window_of_size 351 127 >/dev/null' || fail "the notice stayed open"
@@ -89,6 +90,7 @@ x_window_of_size 351 127 >/dev/null && fail "the same failure was told again"
 
 # Back to a card that takes it: silent again.
 simctl fault clear >/dev/null
+sleep 0.5
 announce
 sleep 1.5
 x_window_of_size 351 127 >/dev/null && fail "a successful resend said something"
