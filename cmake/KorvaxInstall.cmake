@@ -9,6 +9,7 @@
 #   <prefix>/lib/korvax/korvax-helper and its D-Bus service and bus policy, polkit action and rule:
 #   the root helper that carries out the card's writes for an ordinary user
 #   <prefix>/share/doc/korvax/    copyright and change log
+#   <prefix>/share/bash-completion/completions/korvax
 set(KORVAX_APP_ID org.korvax.Korvax)
 set(KORVAX_PACKAGE_MAINTAINER "Korvax developers <korvax@example.org>"
     CACHE STRING "Maintainer of the Debian package (name and address)")
@@ -63,6 +64,10 @@ if(NOT gzip_result EQUAL 0)
     message(FATAL_ERROR "gzip could not compress the manual page")
 endif()
 install(FILES ${KORVAX_DIST_OUT}/korvax.1.gz DESTINATION share/man/man1)
+
+# Completion of the commands and options for bash, found by bash-completion under the command's name.
+install(FILES ${KORVAX_DIST_DIR}/korvax.bash-completion DESTINATION share/bash-completion/completions
+    RENAME korvax)
 
 # The package's change log, as Debian keeps it for every package.
 configure_file(${KORVAX_DIST_DIR}/changelog.in ${KORVAX_DIST_OUT}/changelog @ONLY)

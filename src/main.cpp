@@ -1,5 +1,6 @@
 // Program entry point: command-line options, the display check, then the application object.
 #include "app/KorvaxApp.h"
+#include "cli/CommandLine.h"
 #include "gpu/NvApiLoader.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/ConfigLocation.h"
@@ -49,6 +50,8 @@ void PrintUsage()
                 "  autostart:      %s/korvax-autostart.desktop (while Launch is on)\n",
                 NvApiLoader::DefaultLibraryPath().c_str(), cfg.empty() ? "." : cfg.c_str(),
                 autostart.empty() ? "(no home folder)" : autostart.c_str());
+    std::printf("\nUsage: korvax COMMAND [OPTION]...\n");
+    cli::PrintCommandUsage(stdout);
 }
 
 bool HasDisplay()
@@ -65,6 +68,10 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    // The command line's commands need no window and no display: they run before any of it.
+    if (argc > 1 && cli::IsCommand(argv[1]))
+        return cli::Run(argc, argv);
+
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {

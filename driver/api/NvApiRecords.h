@@ -392,6 +392,9 @@ using NvAPI_GPU_GetRamType_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu, NvU32* 
 using NvAPI_GPU_GetFBWidthAndLocation_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu, NvU32* width,
                                                            NvU32* location);
 using NvAPI_GPU_GetGpuCoreCount_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu, NvU32* count);
+// The PCI bus number, and the slot (device) number on that bus.
+using NvAPI_GPU_GetBusId_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu, NvU32* busId);
+using NvAPI_GPU_GetBusSlotId_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu, NvU32* slotId);
 using NvAPI_GPU_GetAllClockFrequencies_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu,
                                                             NV_GPU_CLOCK_FREQUENCIES* clocks);
 using NvAPI_GPU_GetPerfClocks_t = NvAPI_Status (*)(NvPhysicalGpuHandle gpu, NvU32 level,

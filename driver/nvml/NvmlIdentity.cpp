@@ -132,6 +132,29 @@ NvAPI_Status BridgeGetPCIIdentifiers(NvPhysicalGpuHandle gpu, NvU32* deviceId, N
     return NVAPI_OK;
 }
 
+// NVML's PCI bus and device numbers are the driver's bus and slot ids.
+NvAPI_Status BridgeGetBusNumber(NvPhysicalGpuHandle gpu, NvU32* out, bool slot)
+{
+    GpuCall c(gpu);
+    if (NvAPI_Status s = drv::Outputs(c.status, {out}))
+        return s;
+    nvmlPciInfo_t pci = {};
+    if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetPciInfo_v3, c.device, &pci))
+        return s;
+    *out = slot ? pci.device : pci.bus;
+    return NVAPI_OK;
+}
+
+NvAPI_Status BridgeGetBusId(NvPhysicalGpuHandle gpu, NvU32* busId)
+{
+    return BridgeGetBusNumber(gpu, busId, false);
+}
+
+NvAPI_Status BridgeGetBusSlotId(NvPhysicalGpuHandle gpu, NvU32* slotId)
+{
+    return BridgeGetBusNumber(gpu, slotId, true);
+}
+
 NvAPI_Status BridgeGetPhysicalFrameBufferSize(NvPhysicalGpuHandle gpu, NvU32* sizeKb)
 {
     GpuCall c(gpu);
@@ -191,6 +214,8 @@ void* IdentityEntry(NvU32 id)
         {nvid::GPU_GetRamType, drv::Entry(&BridgeGetRamType)},
         {nvid::GPU_GetFBWidthAndLocation, drv::Entry(&BridgeGetFBWidthAndLocation)},
         {nvid::GPU_GetGpuCoreCount, drv::Entry(&BridgeGetGpuCoreCount)},
+        {nvid::GPU_GetBusId, drv::Entry(&BridgeGetBusId)},
+        {nvid::GPU_GetBusSlotId, drv::Entry(&BridgeGetBusSlotId)},
     };
     return drv::FindEntry(rows, id);
 }

@@ -113,6 +113,25 @@ template <NvU32 Id, NvU32 CardModel::*Field> NvAPI_Status SimReadWord(NvPhysical
     return NVAPI_OK;
 }
 
+// The simulated cards sit on buses 1, 2, ... in their order, each in slot 0.
+NvAPI_Status SimGetBusId(NvPhysicalGpuHandle gpu, NvU32* busId)
+{
+    GpuCall c(nvid::GPU_GetBusId, gpu, 0);
+    if (NvAPI_Status s = drv::Outputs(c.status, {busId}))
+        return s;
+    *busId = static_cast<NvU32>(c.index + 1);
+    return NVAPI_OK;
+}
+
+NvAPI_Status SimGetBusSlotId(NvPhysicalGpuHandle gpu, NvU32* slotId)
+{
+    GpuCall c(nvid::GPU_GetBusSlotId, gpu, 0);
+    if (NvAPI_Status s = drv::Outputs(c.status, {slotId}))
+        return s;
+    *slotId = 0;
+    return NVAPI_OK;
+}
+
 NvAPI_Status SimGetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, NvU32* location)
 {
     GpuCall c(nvid::GPU_GetFBWidthAndLocation, gpu, 0);
@@ -143,6 +162,8 @@ void* IdentityEntry(NvU32 id)
         {nvid::GPU_GetRamType, drv::Entry(&SimReadWord<nvid::GPU_GetRamType, &CardModel::ramType>)},
         {nvid::GPU_GetFBWidthAndLocation, drv::Entry(&SimGetFBWidthAndLocation)},
         {nvid::GPU_GetGpuCoreCount, drv::Entry(&SimReadWord<nvid::GPU_GetGpuCoreCount, &CardModel::cores>)},
+        {nvid::GPU_GetBusId, drv::Entry(&SimGetBusId)},
+        {nvid::GPU_GetBusSlotId, drv::Entry(&SimGetBusSlotId)},
     };
     return drv::FindEntry(rows, id);
 }

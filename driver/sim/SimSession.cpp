@@ -80,6 +80,8 @@ constexpr NamedId kInterfaces[] = {
     {nvid::GPU_GetRamType, "GPU_GetRamType"},
     {nvid::GPU_GetFBWidthAndLocation, "GPU_GetFBWidthAndLocation"},
     {nvid::GPU_GetGpuCoreCount, "GPU_GetGpuCoreCount"},
+    {nvid::GPU_GetBusId, "GPU_GetBusId"},
+    {nvid::GPU_GetBusSlotId, "GPU_GetBusSlotId"},
     {nvid::GPU_GetAllClockFrequencies, "GPU_GetAllClockFrequencies"},
     {nvid::GPU_GetPerfClocks, "GPU_GetPerfClocks"},
     {nvid::GPU_GetCurrentPstate, "GPU_GetCurrentPstate"},
@@ -507,6 +509,10 @@ void Driver::LogWrite(NvU32 interfaceId, int gpu, NvAPI_Status status, const std
             ::close(m_logFd);
             m_logFd = -1;
             std::rename(path.c_str(), (path + ".1").c_str());
+        } else if (st.st_nlink == 0) {
+            // Another process reset the session (korvax-simctl reset): the log starts afresh there.
+            ::close(m_logFd);
+            m_logFd = -1;
         }
     }
     if (m_logFd < 0)

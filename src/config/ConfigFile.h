@@ -11,6 +11,11 @@
 
 namespace config {
 
+// The folder under $XDG_CONFIG_HOME that holds the files when the program is installed, and the
+// names of the per-card files, for the decision of where they live.
+constexpr char kConfigFolderName[] = "korvax";
+constexpr char kCfgFilePattern[] = "Korv_DID????.cfg";
+
 constexpr char kSectionKorv[] = "Korv";
 constexpr char kSectionWindowsStartup[] = "Windows Startup";
 constexpr char kSectionDefault[] = "Default";

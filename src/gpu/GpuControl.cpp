@@ -1,8 +1,6 @@
 // GpuControl: construction, status recording, start and the identification reads.
 #include "gpu/GpuControl.h"
 
-#include "platform/shell/MessageBox.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -56,7 +54,7 @@ int GpuControl::Initialize()
 {
     RecordWithText(m_pDriver->NvAPI_Initialize());
     if (m_nStatus != NVAPI_OK) {
-        AfxMessageBox("Initial nvAPI fail!", MB_OK);
+        ShowMessage("Initial nvAPI fail!");
         return 1;
     }
 
@@ -64,7 +62,7 @@ int GpuControl::Initialize()
     NvU32 count = 0;
     RecordWithText(m_pDriver->NvAPI_EnumPhysicalGPUs(handles, &count));
     if (m_nStatus != NVAPI_OK) {
-        AfxMessageBox("NvAPI_EnumPhysicalGPUs failed", MB_OK);
+        ShowMessage("NvAPI_EnumPhysicalGPUs failed");
         return 2;
     }
     m_nGpuCount = count > NVAPI_MAX_PHYSICAL_GPUS ? NVAPI_MAX_PHYSICAL_GPUS : count;

@@ -4,8 +4,8 @@
 // API used by the windows (every operation returns 0 on success, 1 or 2 on failure, never throws;
 // a GPU argument of -1 means m_nCurGpu, any other value indexes m_hGpus):
 //
-//   Initialize()                               0; 1 driver not usable ("Initial nvAPI fail!" box);
-//                                              2 no GPU ("NvAPI_EnumPhysicalGPUs failed" box)
+//   Initialize()                               0; 1 driver not usable ("Initial nvAPI fail!" shown);
+//                                              2 no GPU ("NvAPI_EnumPhysicalGPUs failed" shown)
 //   GetPciIds(gpu, vendor, device, subVendor, subSystem)      16-bit outputs, untouched on failure
 //   GetRamTypeName(gpu, text)                  "UNKNOWN", "SDRAM" ... "GDDR5"; type > 8 leaves text
 //   GetCurrentClocks(gpu, &info)               nGfxClock, nProcClock, nMemClock (kHz)
@@ -35,6 +35,7 @@
 #include "gpu/NvApiLoader.h"
 #include "platform/os/WinTypes.h"
 
+#include <functional>
 #include <string>
 
 class GpuControl
@@ -95,8 +96,16 @@ public:
     NV_GPU_PERF_CLOCKS m_perfClocks = {};
     // Raised by any write the driver refused for lack of rights; callers lower it before a send.
     int m_bRightsRefused = 0;
+    // Shows Initialize's failure texts: the standard message box in the window program, set by its
+    // owner; nothing when unset (the command line reports failures itself).
+    std::function<void(const char* text)> m_showMessage;
 
 private:
+    void ShowMessage(const char* text)
+    {
+        if (m_showMessage)
+            m_showMessage(text);
+    }
     // Recording a driver call: the status, and with WithText also its text in m_szError.
     void Record(NvAPI_Status status) { m_nStatus = status; }
     void RecordWithText(NvAPI_Status status);

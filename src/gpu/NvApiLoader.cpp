@@ -74,6 +74,8 @@ enum NvApiLoader::Slot : int
     kGetRamType,
     kGetFBWidthAndLocation,
     kGetGpuCoreCount,
+    kGetBusId,
+    kGetBusSlotId,
     kGetAllClockFrequencies,
     kGetPerfClocks,
     kGetCurrentPstate,
@@ -110,6 +112,8 @@ constexpr NvU32 kSlotIds[] = {
     nvid::GPU_GetRamType,
     nvid::GPU_GetFBWidthAndLocation,
     nvid::GPU_GetGpuCoreCount,
+    nvid::GPU_GetBusId,
+    nvid::GPU_GetBusSlotId,
     nvid::GPU_GetAllClockFrequencies,
     nvid::GPU_GetPerfClocks,
     nvid::GPU_GetCurrentPstate,
@@ -132,7 +136,7 @@ constexpr NvU32 kSlotIds[] = {
 };
 } // namespace
 
-static_assert(sizeof(kSlotIds) / sizeof(kSlotIds[0]) == 31, "one interface id per slot");
+static_assert(sizeof(kSlotIds) / sizeof(kSlotIds[0]) == 33, "one interface id per slot");
 
 NvApiLoader& NvApiLoader::Default()
 {
@@ -260,6 +264,14 @@ NvAPI_Status NvApiLoader::NvAPI_GPU_GetFBWidthAndLocation(NvPhysicalGpuHandle gp
 NvAPI_Status NvApiLoader::NvAPI_GPU_GetGpuCoreCount(NvPhysicalGpuHandle gpu, NvU32* count)
 {
     KORVAX_NVAPI_CALL(kGetGpuCoreCount, NvAPI_GPU_GetGpuCoreCount_t, gpu, count);
+}
+NvAPI_Status NvApiLoader::NvAPI_GPU_GetBusId(NvPhysicalGpuHandle gpu, NvU32* busId)
+{
+    KORVAX_NVAPI_CALL(kGetBusId, NvAPI_GPU_GetBusId_t, gpu, busId);
+}
+NvAPI_Status NvApiLoader::NvAPI_GPU_GetBusSlotId(NvPhysicalGpuHandle gpu, NvU32* slotId)
+{
+    KORVAX_NVAPI_CALL(kGetBusSlotId, NvAPI_GPU_GetBusSlotId_t, gpu, slotId);
 }
 NvAPI_Status NvApiLoader::NvAPI_GPU_GetAllClockFrequencies(NvPhysicalGpuHandle gpu,
                                                            NV_GPU_CLOCK_FREQUENCIES* clocks)

@@ -56,6 +56,8 @@ public:
     NvAPI_Status NvAPI_GPU_GetRamType(NvPhysicalGpuHandle gpu, NvU32* type);
     NvAPI_Status NvAPI_GPU_GetFBWidthAndLocation(NvPhysicalGpuHandle gpu, NvU32* width, NvU32* location);
     NvAPI_Status NvAPI_GPU_GetGpuCoreCount(NvPhysicalGpuHandle gpu, NvU32* count);
+    NvAPI_Status NvAPI_GPU_GetBusId(NvPhysicalGpuHandle gpu, NvU32* busId);
+    NvAPI_Status NvAPI_GPU_GetBusSlotId(NvPhysicalGpuHandle gpu, NvU32* slotId);
     NvAPI_Status NvAPI_GPU_GetAllClockFrequencies(NvPhysicalGpuHandle gpu, NV_GPU_CLOCK_FREQUENCIES* clocks);
     NvAPI_Status NvAPI_GPU_GetPerfClocks(NvPhysicalGpuHandle gpu, NvU32 level, NV_GPU_PERF_CLOCKS* clocks);
     NvAPI_Status NvAPI_GPU_GetCurrentPstate(NvPhysicalGpuHandle gpu, NvU32* pstate);
@@ -90,7 +92,7 @@ private:
         bool bLookedUp = false;
         void* pFn = nullptr;
     };
-    static constexpr int kSlotCount = 31;
+    static constexpr int kSlotCount = 33;
 
     // 0 with the entry in `fn`, else the status the operation returns.
     NvAPI_Status Resolve(Slot slot, void** fn);

@@ -1,11 +1,14 @@
 // Main window: construction, control binding and command routing.
 #include "panel/KorvaxDlg.h"
 
+#include "platform/shell/MessageBox.h"
 #include "res/Resource.h"
 
 CKorvaxDlg::CKorvaxDlg(CWnd* pParent)
     : CBkDialogST(IDD_KORVAX_DIALOG, pParent), m_hIcon(LoadIconA(nullptr, MAKEINTRESOURCEA(IDR_MAINFRAME)))
 {
+    // The driver's start failures come up in the standard message box.
+    m_gpu.m_showMessage = [](const char* text) { AfxMessageBox(text, MB_OK); };
 }
 
 CKorvaxDlg::~CKorvaxDlg()

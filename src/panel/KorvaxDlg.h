@@ -12,9 +12,11 @@
 #include "dialogs/DlgInfo.h"
 #include "dialogs/DlgSetting.h"
 #include "gpu/GpuControl.h"
+#include "gpu/SendRows.h"
+#include "platform/os/SleepWatcher.h"
 
-#include <functional>
 #include <initializer_list>
+#include <memory>
 
 // Sent by the notification icon: wParam the icon id, lParam the mouse message.
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 0x40;
@@ -38,6 +40,7 @@ public:
     static constexpr UINT_PTR kTimerFan = 2;
     static constexpr UINT_PTR kTimerTemperature = 3;
     static constexpr UINT_PTR kTimerStartMinimized = 4;
+    static constexpr UINT_PTR kTimerResumeWatch = 5; // once, after the window first showed
 
     // The notification icon's id.
     static constexpr UINT kTrayIconId = 128;
@@ -168,6 +171,26 @@ public:
     GpuControl m_gpu;
     int m_bResaveStartOC = 0;
 
+    // Settings that come back: the last record sent to the cards and the Synchronize it went with
+    // are sent again after a resume from suspend and after the driver had to be started afresh.
+    // WatchResume (the application, before the run) asks for the system bus watch, which
+    // StartResumeWatch connects once the window is up; NoticeDriverRestart follows each
+    // temperature reading. A resend is silent unless it fails, and a failure is told once until a
+    // resend succeeds again.
+    void WatchResume();
+    void StartResumeWatch();
+    void OnResume();
+    void NoticeDriverRestart();
+    void ResendLastSettings();
+    SendRows m_lastSent;
+    int m_nLastSentSynchronize = 0;
+    int m_bHaveLastSent = 0;
+    int m_bWatchResume = 0;
+    int m_bDriverLost = 0;
+    int m_bResending = 0;
+    int m_bResendFailureTold = 0;
+    std::unique_ptr<os::SleepWatcher> m_pSleepWatcher;
+
     // The main window's screen rectangle as last reported by OnMove; the secondary windows open
     // beside it. m_nDlgTop is its top + 36.
     int m_nWndLeft = 0, m_nWndRight = 0, m_nWndBottom = 0, m_nDlgTop = 0;
@@ -202,12 +225,15 @@ private:
     void StoreFlagPerGpu(int (&copies)[4], int state, bool withSynchronize);
     void ShowFrameTargetRow(bool enabled);
     // What both send routines share. BeginSend: the question when ask is 1 (false unless answered
-    // Yes), then a fresh start for the rights notice. SendToCards: the family's own writes and then
-    // the fan, for every GPU in order when synchronised, else once for the selected GPU (-1).
+    // Yes), then a fresh start for the rights notice. RowsToSend, TakeRows: the rows and the fan and
+    // lock flags as one record. SendAndRemember: the family's writes of that record (for every GPU
+    // in order when synchronised, else once for the selected GPU), kept for a resend.
     // EndSend: sliders 1 to 4 take the rows read back, the listed value labels follow, then the
     // copy to "Start_OC" a Load armed, and the rights notice.
     bool BeginSend(int ask);
-    void SendToCards(const std::function<void(int gpu)>& sendFamily);
+    SendRows RowsToSend() const;
+    void TakeRows(const SendRows& rows);
+    void SendAndRemember(const SendRows& rows);
     void EndSend(std::initializer_list<int> labelRows, void (CKorvaxDlg::*copyToStartOC)());
     // Puts a section of the configuration file into the rows and flags, as Load and the start-up
     // overclock do; false, after telling the user, when a value the family cannot do without is 0.

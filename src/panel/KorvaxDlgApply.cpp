@@ -35,20 +35,6 @@ constexpr Preset kPresets[3] = {
     {1.1, 0.1, 300, 1.1},
 };
 
-// A row in MHz or per cent as the driver's kHz or per-cent-mille (x 1000), in the driver's 32
-// bits. Rows are not held to their limits, so a product past 32 bits stops at the end of the range
-// rather than wrapping round to a value nobody asked for; within it, the bits are the row's x 1000.
-std::int32_t Thousandfold(int row)
-{
-    const long long v = static_cast<long long>(row) * 1000;
-    return static_cast<std::int32_t>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
-}
-
-std::uint32_t ThousandfoldUnsigned(int row)
-{
-    return static_cast<std::uint32_t>(Thousandfold(row));
-}
-
 // trunc(value x factor), stopped at the int range.
 int Scaled(double value, double factor)
 {
@@ -70,18 +56,40 @@ bool CKorvaxDlg::BeginSend(int ask)
     return true;
 }
 
-void CKorvaxDlg::SendToCards(const std::function<void(int gpu)>& sendFamily)
+SendRows CKorvaxDlg::RowsToSend() const
 {
-    const int policy = m_bFanAuto == 1 ? NVAPI_COOLER_POLICY_AUTO : NVAPI_COOLER_POLICY_MANUAL;
-    const auto send = [&](int gpu) {
-        sendFamily(gpu);
-        m_gpu.SetFanLevel(policy, m_nRow5, gpu);
-    };
-    if (m_bSynchronize == 1)
-        for (NvU32 g = 0; g < m_gpu.m_nGpuCount; ++g)
-            send(static_cast<int>(g));
+    SendRows rows;
+    rows.nRow1 = m_nRow1;
+    rows.nRow2 = m_nRow2;
+    rows.nRow3 = m_nRow3;
+    rows.nRow4 = m_nRow4;
+    rows.nRow5 = m_nRow5;
+    rows.bFanAuto = m_bFanAuto;
+    rows.bLock = m_bLock;
+    return rows;
+}
+
+void CKorvaxDlg::TakeRows(const SendRows& rows)
+{
+    m_nRow1 = rows.nRow1;
+    m_nRow2 = rows.nRow2;
+    m_nRow3 = rows.nRow3;
+    m_nRow4 = rows.nRow4;
+    m_nRow5 = rows.nRow5;
+    m_bFanAuto = rows.bFanAuto;
+    m_bLock = rows.bLock;
+}
+
+void CKorvaxDlg::SendAndRemember(const SendRows& rows)
+{
+    if (m_nFamily == kFamilyOffset)
+        SendRowsOffset(m_gpu, rows, m_bSynchronize);
     else
-        send(-1);
+        SendRowsClock(m_gpu, rows, m_bSynchronize);
+    // What a resume or a driver started afresh gets again.
+    m_lastSent = rows;
+    m_nLastSentSynchronize = m_bSynchronize;
+    m_bHaveLastSent = 1;
 }
 
 void CKorvaxDlg::EndSend(std::initializer_list<int> labelRows, void (CKorvaxDlg::*copyToStartOC)())
@@ -130,16 +138,9 @@ void CKorvaxDlg::ApplyClock(int ask)
     if (!BeginSend(ask))
         return;
 
-    GpuPerfInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.nGfxClock = ThousandfoldUnsigned(m_nRow1);
-    info.nProcClock = ThousandfoldUnsigned(m_nRow2);
-    info.nMemClock = ThousandfoldUnsigned(m_nRow3);
-    SendToCards([&](int gpu) {
-        m_gpu.SetP0Voltage(gpu, static_cast<unsigned int>(m_nRow4));
-        m_gpu.SetP0Clocks(info, gpu);
-    });
+    SendAndRemember(RowsToSend());
 
+    GpuPerfInfo info;
     std::memset(&info, 0, sizeof info);
     m_gpu.GetPstateClocks(&info, static_cast<int>(m_gpu.m_nCurGpu), 0);
     m_nRow1 = static_cast<int>(info.nGfxClock / 1000u);
@@ -154,19 +155,10 @@ void CKorvaxDlg::ApplyOffset(int ask)
     if (!BeginSend(ask))
         return;
 
-    GpuPerfInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.nGfxDelta = Thousandfold(m_nRow1);
-    info.nMemDelta = Thousandfold(m_nRow2);
-    info.nPowerTarget = ThousandfoldUnsigned(m_nRow4);
-    SendToCards([&](int gpu) {
-        m_gpu.SetPstates20(info, gpu);
-        m_gpu.SetPowerTarget(info, gpu);
-    });
-    // The frame-rate target is the driver's, not a card's: sent once, and only while it is on.
-    if (m_bLock == 0)
-        m_gpu.SetFrameRateTarget(static_cast<unsigned int>(m_nRow3));
+    // The frame-rate target goes once, to the driver, and only while the lock is off.
+    SendAndRemember(RowsToSend());
 
+    GpuPerfInfo info;
     std::memset(&info, 0, sizeof info);
     m_gpu.GetPstates20(static_cast<int>(m_gpu.m_nCurGpu), &info);
     m_gpu.GetPowerTarget(&info);

@@ -16,6 +16,7 @@ constexpr UINT kClocksPeriodMs = 500;
 constexpr UINT kFanPeriodMs = 500;
 constexpr UINT kTemperaturePeriodMs = 200;
 constexpr UINT kStartMinimizedPeriodMs = 10;
+constexpr UINT kResumeWatchDelayMs = 500;
 } // namespace
 
 BOOL CKorvaxDlg::OnInitDialog()
@@ -97,6 +98,9 @@ BOOL CKorvaxDlg::OnInitDialog()
     SetTimer(kTimerFan, kFanPeriodMs, nullptr);
     SetTimer(kTimerTemperature, kTemperaturePeriodMs, nullptr);
     SetTimer(kTimerStartMinimized, kStartMinimizedPeriodMs, nullptr);
+    // The system bus is joined after the window is up: it must not delay the start.
+    if (m_bWatchResume)
+        SetTimer(kTimerResumeWatch, kResumeWatchDelayMs, nullptr);
     return TRUE;
 }
 

@@ -77,6 +77,11 @@ void CKorvaxDlg::OnTimer(UINT_PTR nIDEvent)
         break;
     case kTimerTemperature:
         ShowTemperature();
+        NoticeDriverRestart();
+        break;
+    case kTimerResumeWatch:
+        KillTimer(kTimerResumeWatch);
+        StartResumeWatch();
         break;
     case kTimerStartMinimized:
         // Nothing can ask for the start-up hide after the first tick, so the timer stops at once

@@ -4,6 +4,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/IniFile.h"
+#include "config/SectionRows.h"
 #include "dialogs/DlgMsg.h"
 
 #include <cstdio>
@@ -12,8 +13,6 @@ namespace {
 
 constexpr char kMsgSaveWarning[] =
     "Please make sure the setting can use,after that to save.If you don't,may cause your system unworking!";
-constexpr char kMsgClockZero[] = "clock can not be 0!";
-constexpr char kMsgPowerZero[] = "Power target can not be 0!";
 
 // The section of a profile; any other number names no section.
 const char* ProfileSection(int profile)
@@ -83,40 +82,24 @@ void CKorvaxDlg::SaveProfileOffset()
 // sliders, labels, icons and per-GPU copies show the old state until that send.
 bool CKorvaxDlg::ReadClockRows(const char* section)
 {
-    IniFile ini(m_strCfgFile);
-    IniSection rec = config::ClockSectionRecord(section);
-    ini.ReadClockSection(rec);
-    if (rec.nValue[config::kSlotEngineClock] == 0 || rec.nValue[config::kSlotShaderClock] == 0 ||
-        rec.nValue[config::kSlotMemoryClock] == 0) {
-        CDlgMsg::Show(this, kMsgClockZero);
+    SendRows rows = RowsToSend();
+    if (const char* refusal = config::ReadClockRows(m_strCfgFile, section, rows)) {
+        CDlgMsg::Show(this, refusal);
         return false;
     }
-    m_nRow1 = rec.nValue[config::kSlotEngineClock];
-    m_nRow2 = rec.nValue[config::kSlotShaderClock];
-    m_nRow3 = rec.nValue[config::kSlotMemoryClock];
-    m_nRow4 = rec.nValue[config::kSlotNVVDD];
-    m_nRow5 = rec.nValue[config::kSlotFanSpeed];
-    m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
-    m_bLock = rec.nValue[config::kSlotEngineShaderLock] != 0 ? 1 : 0;
+    TakeRows(rows);
     return true;
 }
 
 // The offset family's sections hold no lock: the lock flag stays as it is.
 bool CKorvaxDlg::ReadOffsetRows(const char* section)
 {
-    IniFile ini(m_strCfgFile);
-    IniSection rec = config::OffsetSectionRecord(section);
-    ini.ReadOffsetSection(rec);
-    if (rec.nValue[config::kSlotPower] == 0) {
-        CDlgMsg::Show(this, kMsgPowerZero);
+    SendRows rows = RowsToSend();
+    if (const char* refusal = config::ReadOffsetRows(m_strCfgFile, section, rows)) {
+        CDlgMsg::Show(this, refusal);
         return false;
     }
-    m_nRow1 = rec.nValue[config::kSlotCoreOffset];
-    m_nRow2 = rec.nValue[config::kSlotMemOffset];
-    m_nRow3 = rec.nValue[config::kSlotFrame];
-    m_nRow4 = rec.nValue[config::kSlotPower];
-    m_nRow5 = rec.nValue[config::kSlotFanSpeed];
-    m_bFanAuto = rec.nValue[config::kSlotFanMode] == 0 ? 1 : 0;
+    TakeRows(rows);
     return true;
 }
 

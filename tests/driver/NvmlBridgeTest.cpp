@@ -107,6 +107,11 @@ TEST_F(NvmlBridge, IdentifiesTheCardFromNvml)
     EXPECT_EQ(subsys, 0x16F21458u);
     EXPECT_EQ(rev, 0u);
     EXPECT_EQ(ext, 0x2786u);
+    NvU32 bus = 0, slot = 9;
+    EXPECT_EQ(bridge.Get<NvAPI_GPU_GetBusId_t>(nvid::GPU_GetBusId)(gpu, &bus), NVAPI_OK);
+    EXPECT_EQ(bridge.Get<NvAPI_GPU_GetBusSlotId_t>(nvid::GPU_GetBusSlotId)(gpu, &slot), NVAPI_OK);
+    EXPECT_EQ(bus, 1u); // the double's first card sits on bus 1, device 0
+    EXPECT_EQ(slot, 0u);
 
     NvU32 value = 0, location = 0;
     EXPECT_EQ(

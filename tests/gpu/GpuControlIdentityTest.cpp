@@ -135,6 +135,7 @@ TEST_F(GpuIdentity, StartFailuresShowTheStandardMessageBox)
     test::TempDir dir;
     NvApiLoader missing(dir.file("missing.so"));
     GpuControl broken(missing);
+    RecordMessages(broken);
     EXPECT_EQ(broken.Initialize(), 1);
     EXPECT_EQ(boxes, std::vector<std::string>{"Initial nvAPI fail!"});
     EXPECT_EQ(broken.m_nStatus, NVAPI_LIBRARY_NOT_FOUND);

@@ -1,10 +1,8 @@
 // GpuControl on the simulated driver: one loader for the test process, scenario selection, the
-// message boxes Initialize shows, and stdout capture for the trace lines.
+// messages Initialize shows, and stdout capture for the trace lines.
 #pragma once
 
 #include "gpu/GpuControl.h"
-#include "platform/wnd/Messages.h"
-#include "platform/wnd/ModalHook.h"
 #include "tests/driver/SimLibrary.h"
 
 #include <cstdio>
@@ -24,14 +22,11 @@ inline NvApiLoader& SimLoader()
 class GpuTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // What Initialize shows, as the window's standard message box would show it.
+    void RecordMessages(GpuControl& control)
     {
-        wnd::SetModalHook([this](const wnd::ModalRequest& r) {
-            boxes.push_back(r.text);
-            return r.defaultResult;
-        });
+        control.m_showMessage = [this](const char* text) { boxes.push_back(text); };
     }
-    void TearDown() override { wnd::SetModalHook(nullptr); }
 
     // Selects the scenario, starts the driver afresh and initialises a new GpuControl on it.
     void Start(const std::string& scenario, int expected = 0)
@@ -40,6 +35,7 @@ protected:
         ASSERT_EQ(SimLoader().Load(), NVAPI_OK);
         ctl = sim.Control();
         gpu = std::make_unique<GpuControl>(SimLoader());
+        RecordMessages(*gpu);
         ASSERT_EQ(gpu->Initialize(), expected);
         ctl->clearWriteLog();
     }
