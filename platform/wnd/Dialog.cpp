@@ -6,6 +6,7 @@
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/ModalHook.h"
 #include "platform/wnd/NativeWindow.h"
+#include "platform/wnd/Placement.h"
 #include "platform/wnd/Static.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/WndFactory.h"
@@ -101,6 +102,14 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
         int y = around.y() + (around.height() - h) / 2;
         x = std::max(area.left(), std::min(x, area.x() + area.width() - w));
         y = std::max(area.top(), std::min(y, area.y() + area.height() - h));
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    } else if (!parent && tmpl->rect.left == 0 && tmpl->rect.top == 0) {
+        // A window of its own whose template gives it no place comes up in the middle of the
+        // primary screen, not in its corner: where no window manager places windows, nothing
+        // else would. The program may still move it before it shows.
+        const RECT area = wnd::PrimaryWorkArea();
+        const int x = area.left + std::max(0, (area.right - area.left - tmpl->rect.Width()) / 2);
+        const int y = area.top + std::max(0, (area.bottom - area.top - tmpl->rect.Height()) / 2);
         SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     if (SendMessage(WM_INITDIALOG, 0, 0)) {
