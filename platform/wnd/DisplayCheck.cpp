@@ -74,40 +74,63 @@ int TryWayland(const std::string& display)
     return result;
 }
 
-// Why the X display cannot be used, or empty when it can.
-std::string X11Problem(const std::string& display)
+// Why a display cannot be used: the display, the reason and what the user can do.
+struct Problem
 {
-    const std::string name = "X display \"" + display + "\"";
-    if (!HasPlatformPlugin("libqxcb"))
-        return "cannot use the " + name + ": Qt's X11 platform plugin is not installed (install libqt6gui6)";
+    std::string display;
+    std::string reason;
+    std::string advice;
+    bool unanswered = false; // nothing answers there (the software is all in place)
+    bool any() const { return !reason.empty(); }
+};
+
+Problem X11Problem(const std::string& display)
+{
+    Problem p{"X display \"" + display + "\"", {}, {}};
+    if (!HasPlatformPlugin("libqxcb")) {
+        p.reason = "Qt's X11 platform plugin is not installed";
+        p.advice = "install libqt6gui6";
+        return p;
+    }
     switch (TryX11(display)) {
     case 1:
-        return {};
+        break;
     case 0:
-        return "cannot open the " + name +
-               ": no X server answers there (set DISPLAY to a running X server, or start Korvax from your "
-               "desktop session)";
+        p.reason = "no X server answers there";
+        p.unanswered = true;
+        p.advice = "set DISPLAY to a running X server, or start Korvax from your desktop session";
+        break;
     default:
-        return "cannot use the " + name + ": the X client library is missing (install libxcb1)";
+        p.reason = "the X client library is missing";
+        p.advice = "install libxcb1";
+        break;
     }
+    return p;
 }
 
-std::string WaylandProblem(const std::string& display)
+Problem WaylandProblem(const std::string& display)
 {
-    const std::string name = "Wayland display \"" + display + "\"";
-    if (!HasPlatformPlugin("libqwayland"))
-        return "cannot use the " + name +
-               ": Qt's Wayland platform plugin is not installed (install qt6-wayland)";
+    Problem p{"Wayland display \"" + display + "\"", {}, {}};
+    if (!HasPlatformPlugin("libqwayland")) {
+        p.reason = "Qt's Wayland platform plugin is not installed";
+        p.advice = "install qt6-wayland";
+        return p;
+    }
     switch (TryWayland(display)) {
     case 1:
-        return {};
+        break;
     case 0:
-        return "cannot open the " + name +
-               ": no compositor answers there (set WAYLAND_DISPLAY and XDG_RUNTIME_DIR to a running "
-               "compositor's, or start Korvax from your desktop session)";
+        p.reason = "no compositor answers there";
+        p.unanswered = true;
+        p.advice = "set WAYLAND_DISPLAY and XDG_RUNTIME_DIR to a running compositor's, or start Korvax from "
+                   "your desktop session";
+        break;
     default:
-        return "cannot use the " + name + ": the Wayland client library is missing (install qt6-wayland)";
+        p.reason = "the Wayland client library is missing";
+        p.advice = "install qt6-wayland";
+        break;
     }
+    return p;
 }
 
 } // namespace
@@ -115,30 +138,57 @@ std::string WaylandProblem(const std::string& display)
 DisplayCheck CheckDisplay()
 {
     DisplayCheck check;
-    if (!Env("QT_QPA_PLATFORM").empty()) {
-        check.usable = true; // the user's choice, which Qt reports on itself
-        return check;
+    std::string x11 = Env("DISPLAY");
+    std::string wayland = Env("WAYLAND_DISPLAY");
+    if (const std::string chosen = Env("QT_QPA_PLATFORM"); !chosen.empty()) {
+        // The user's choice: Qt tries the platforms it lists in turn. Only X11 and Wayland are
+        // looked at here (the others report on themselves); the displays of the others are left out.
+        bool wantsX11 = false, wantsWayland = false, wantsOther = false;
+        for (const QString& entry :
+             QString::fromStdString(chosen).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+            wantsX11 |= name == QLatin1String("xcb");
+            wantsWayland |= name.startsWith(QLatin1String("wayland"));
+            wantsOther |= name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland"));
+        }
+        if (wantsOther) {
+            check.usable = true;
+            return check;
+        }
+        if (!wantsX11)
+            x11.clear();
+        if (!wantsWayland)
+            wayland.clear();
+        else if (wayland.empty())
+            wayland = "wayland-0"; // the client library's own default
     }
-    const std::string x11 = Env("DISPLAY");
-    const std::string wayland = Env("WAYLAND_DISPLAY");
     if (x11.empty() && wayland.empty()) {
         check.problem = "no display found (DISPLAY and WAYLAND_DISPLAY are unset); start it from a desktop "
                         "session or under xvfb-run";
         return check;
     }
-    const std::string x11Problem = x11.empty() ? "" : X11Problem(x11);
-    const std::string waylandProblem = wayland.empty() ? "" : WaylandProblem(wayland);
-    const bool x11Works = !x11.empty() && x11Problem.empty();
-    const bool waylandWorks = !wayland.empty() && waylandProblem.empty();
+    const Problem onX11 = x11.empty() ? Problem{} : X11Problem(x11);
+    const Problem onWayland = wayland.empty() ? Problem{} : WaylandProblem(wayland);
+    const bool x11Works = !x11.empty() && !onX11.any();
+    const bool waylandWorks = !wayland.empty() && !onWayland.any();
     check.usable = x11Works || waylandWorks;
-    if (x11Works && !waylandWorks)
-        check.platform = "xcb";
-    else if (waylandWorks && !x11Works)
-        check.platform = "wayland";
-    else if (!check.usable)
-        check.problem = x11Problem.empty()       ? waylandProblem
-                        : waylandProblem.empty() ? x11Problem
-                                                 : x11Problem + "; " + waylandProblem;
+    if (check.usable) {
+        // Qt is sent to the one that answers (unless the user chose).
+        if (Env("QT_QPA_PLATFORM").empty() && x11Works != waylandWorks)
+            check.platform = x11Works ? "xcb" : "wayland";
+        return check;
+    }
+    if (onX11.any() && onWayland.any())
+        check.problem =
+            "cannot open the " + onX11.display + " (" + onX11.reason + ") nor the " + onWayland.display +
+            " (" + onWayland.reason + "): " +
+            (onX11.unanswered && onWayland.unanswered ? "set DISPLAY or WAYLAND_DISPLAY to a running one, or "
+                                                        "start Korvax from your desktop session"
+                                                      : onX11.advice + "; " + onWayland.advice);
+    else {
+        const Problem& p = onX11.any() ? onX11 : onWayland;
+        check.problem = "cannot open the " + p.display + ": " + p.reason + " (" + p.advice + ")";
+    }
     return check;
 }
 

@@ -50,6 +50,18 @@ TEST(DisplayCheck, ADisplayThatCannotBeOpenedIsToldInOneLineNamingItAndWhatToDo)
          true,
          {"Wayland display \"korvax-nowhere\"", "install qt6-wayland"}},
         {"no X11 plugin", nullptr, ":99999", nullptr, true, {"X display \":99999\"", "install libqt6gui6"}},
+        {"the user's choice of Wayland",
+         "wayland",
+         ":99999",
+         "korvax-nowhere",
+         false,
+         {"cannot open the Wayland display \"korvax-nowhere\": no compositor"}},
+        {"the user's choice of X11",
+         "xcb",
+         ":99999",
+         "korvax-nowhere",
+         false,
+         {"cannot open the X display \":99999\": no X server"}},
         {"neither of two", nullptr, ":99999", "korvax-nowhere", false, {"\":99999\"", "\"korvax-nowhere\""}},
     };
     const QStringList paths = QCoreApplication::libraryPaths();
