@@ -1,6 +1,7 @@
 # On a Wayland-only desktop (a real weston compositor, headless, no X server anywhere), Korvax
 # comes up as a 649 x 413 window that the compositor cannot resize (its minimum and maximum sizes
-# are its size) and whose app id is the desktop entry's, so the compositor shows the right icon.
+# are its size) and whose app id is the desktop entry's, so the compositor shows the right icon;
+# outside its shape it is see-through, as on X11.
 # The protocol itself is the witness: the client library's own trace of every request it sends.
 source "$(dirname "$0")/xharness.sh"
 command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
@@ -41,6 +42,8 @@ if command -v weston-screenshooter >/dev/null; then
     shot=$(ls "$X_WORK"/wayland-screenshot*.png 2>/dev/null | head -n1)
     [ -n "$shot" ] || fail "weston-screenshooter wrote no picture"
     [ "$(x_colours "$shot")" -gt 50 ] || fail "the screen looks blank"
+    # The skin's pure blue lies only outside the window's shape, which the window leaves clear.
+    convert "$shot" -format %c histogram:info:- | grep -qi "#0000FF " && fail "the window shows the blue outside its shape"
 fi
 kill "$KPID"
 KPID=
