@@ -14,6 +14,13 @@ region_differs() {
     diff=$(compare -metric AE -extract "$5x$6+$3+$4" "$1" "$2" null: 2>&1 || true)
     [ "${diff%% *}" != 0 ]
 }
+# shot_until_differs REF NEW X Y W H: screenshots the main window into NEW until it differs from
+# REF within the rectangle (at most 5 s).
+shot_until_differs() {
+    local ref=$1 new=$2
+    shift 2
+    x_until 5 'x_shot "$new" "$KWIN"; region_differs "$ref" "$new" '"$*"
+}
 # answer_yes: the question shows and is answered Yes with the pointer.
 answer_yes() {
     local msg
@@ -42,9 +49,7 @@ done
 x_shot "$X_WORK/easy.png" "$KWIN"
 
 x_click "$KWIN" 236 242 # Advance
-sleep 0.3
-x_shot "$X_WORK/advance.png" "$KWIN"
-region_differs "$X_WORK/easy.png" "$X_WORK/advance.png" 337 200 266 72 || fail "Advance did not hide the presets"
+shot_until_differs "$X_WORK/easy.png" "$X_WORK/advance.png" 337 200 266 72 || fail "Advance did not hide the presets"
 
 x_click "$KWIN" 604 228 # Lock: the frame target row comes free
 x_click "$KWIN" 604 262 # A/M: the fan row comes under the user's hand
@@ -56,12 +61,12 @@ for i in 1 2 3 4 5; do
     x_shot "$X_WORK/row$i-before.png" "$KWIN"
     x_click "$KWIN" 445 "$y_plus"
     x_click "$KWIN" 445 "$y_plus"
+    shot_until_differs "$X_WORK/row$i-before.png" "$X_WORK/row$i-plus.png" 533 "$y_value" 54 14 ||
+        fail "plus did not change row $i"
+    sleep 0.3 # the second plus
     x_shot "$X_WORK/row$i-plus.png" "$KWIN"
     x_click "$KWIN" 336 "$y_minus"
-    x_shot "$X_WORK/row$i-minus.png" "$KWIN"
-    region_differs "$X_WORK/row$i-before.png" "$X_WORK/row$i-plus.png" 533 "$y_value" 54 14 ||
-        fail "plus did not change row $i"
-    region_differs "$X_WORK/row$i-plus.png" "$X_WORK/row$i-minus.png" 533 "$y_value" 54 14 ||
+    shot_until_differs "$X_WORK/row$i-plus.png" "$X_WORK/row$i-minus.png" 533 "$y_value" 54 14 ||
         fail "minus did not change row $i"
 done
 apply
@@ -83,8 +88,7 @@ x_until 3 'sed -n "/^\[Profile2\]/,/^\[/p" "$CFG" | grep -q "^CoreOffset=106"' |
 sed -n '/^\[Profile2\]/,/^\[/p' "$CFG" | grep -q '^MemOffset=301' || fail "Profile2 has no MemOffset=301"
 x_shot "$X_WORK/profile2.png" "$KWIN"
 x_click "$KWIN" 410 279 # 1
-x_shot "$X_WORK/profile1.png" "$KWIN"
-region_differs "$X_WORK/profile2.png" "$X_WORK/profile1.png" 402 272 48 14 || fail "profile 1 did not light up"
+shot_until_differs "$X_WORK/profile2.png" "$X_WORK/profile1.png" 402 272 48 14 || fail "profile 1 did not light up"
 
 # Reset: the card's stock settings, without a question.
 x_click "$KWIN" 86 314 # Reset
@@ -111,9 +115,9 @@ sleep 0.3
 
 # Easy Mode: the presets come back as they were.
 x_click "$KWIN" 236 200 # Easy Mode
+shot_until_differs "$X_WORK/advance.png" "$X_WORK/easy-again.png" 337 200 266 72 || fail "Easy Mode did not show the presets"
 sleep 0.3
 x_shot "$X_WORK/easy-again.png" "$KWIN"
-region_differs "$X_WORK/advance.png" "$X_WORK/easy-again.png" 337 200 266 72 || fail "Easy Mode did not show the presets"
 region_differs "$X_WORK/easy.png" "$X_WORK/easy-again.png" 337 200 266 72 && fail "the presets came back changed"
 korvax_running || fail "korvax ended"
 x_click "$KWIN" 630 53 # X
