@@ -5,8 +5,8 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
 DEB_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev fonts-wqy-microhei fonts-dejavu-core \
-                xvfb xdotool trayer imagemagick dbus-daemon polkitd bash-completion \
+                libbenchmark-dev fonts-wqy-microhei fonts-dejavu-core qt6-wayland \
+                xvfb xdotool trayer imagemagick weston dbus-daemon polkitd bash-completion \
                 desktop-file-utils appstream dpkg-dev file man-db
 
 .PHONY: all deps configure build run test bench clean

@@ -99,7 +99,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The skin's typeface, requested by name; adduser for the group the install script creates.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, adduser")
 # The system bus and polkit start and authorise the helper; without them only root can write.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus, polkitd")
+# Qt's Wayland platform plugin (dpkg-shlibdeps cannot see a plugin): a Wayland-only desktop needs it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus, polkitd, qt6-wayland")
 # The install script creates the group korvax. The drivers are the program's private libraries,
 # loaded from its own folder: no shared-library registration and no ldconfig call.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KORVAX_DIST_DIR}/postinst ${KORVAX_DIST_DIR}/postrm)

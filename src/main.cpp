@@ -4,6 +4,7 @@
 #include "gpu/NvApiLoader.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/ConfigLocation.h"
+#include "platform/wnd/DisplayCheck.h"
 #include "platform/wnd/ScriptedRun.h"
 
 #include <QApplication>
@@ -54,16 +55,6 @@ void PrintUsage()
     cli::PrintCommandUsage(stdout);
 }
 
-bool HasDisplay()
-{
-    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* v = std::getenv(var);
-        if (v && *v)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,13 +85,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    if (!HasDisplay()) {
+    // The display is looked at before Qt would abort on one it cannot open.
+    const wnd::DisplayCheck display = wnd::CheckDisplay();
+    if (!display.usable) {
         if (screenshot.empty()) {
-            std::fprintf(stderr, "korvax: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-                                 "start it from a desktop session or under xvfb-run\n");
+            std::fprintf(stderr, "korvax: %s\n", display.problem.c_str());
             return 1;
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1); // a screenshot needs no screen
+    } else if (!display.platform.empty()) {
+        ::setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1); // the one that answers
     }
     // Where this run keeps its configuration files, decided once for every file of the run.
     os::DecideConfigFolder(kConfigFolderName, kCfgFilePattern);
@@ -108,6 +102,8 @@ int main(int argc, char** argv)
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
 
     QApplication app(argc, argv);
+    // The desktop entry's name: a Wayland compositor finds the window's icon and name by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvax.Korvax"));
     QApplication::setQuitOnLastWindowClosed(false);
     wnd::ScriptedRun run;
     run.screenshotPath = screenshot;

@@ -80,6 +80,28 @@ UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
     }
 }
 
+// Hands a click on the icon (hWnd, id) to its window as the callback message.
+void Deliver(HWND hWnd, UINT id, QSystemTrayIcon::ActivationReason reason, QPoint at)
+{
+    auto found = Icons().find({hWnd, id});
+    if (found == Icons().end())
+        return; // deleted meanwhile
+    if (!IsWindow(hWnd)) {
+        // The window went without deleting its icon: the icon goes now.
+        if (found->second.icon) {
+            found->second.icon->hide();
+            found->second.icon->deleteLater();
+        }
+        Icons().erase(found);
+        return;
+    }
+    const UINT mouse = MouseMessageOf(reason);
+    if (!mouse || !found->second.callbackMessage)
+        return;
+    wnd::InputRouter::PointerAt(POINT{at.x(), at.y()});
+    ::SendMessage(hWnd, found->second.callbackMessage, id, static_cast<LPARAM>(mouse));
+}
+
 // Copies what the flags name from the description into the icon.
 void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry)
 {
@@ -115,25 +137,16 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
         Apply(*data, entry);
         const HWND hWnd = data->hWnd;
         const UINT id = data->uID;
+        // A click is handed to the window only after the icon has finished handling it: the window
+        // may delete the icon in its answer (Open in the icon's menu, a double-click), and on the X11
+        // tray hiding an icon destroys the widget whose mouse event is still being handled.
         QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated,
                          [hWnd, id](QSystemTrayIcon::ActivationReason reason) {
-                             auto found = Icons().find({hWnd, id});
-                             if (found == Icons().end())
-                                 return;
-                             if (!IsWindow(hWnd)) {
-                                 // The window went without deleting its icon: the icon goes now.
-                                 found->second.icon->hide();
-                                 found->second.icon->deleteLater();
-                                 Icons().erase(found);
-                                 return;
-                             }
-                             const UINT mouse = MouseMessageOf(reason);
-                             if (!mouse || !found->second.callbackMessage)
-                                 return;
                              const QPoint at = QCursor::pos();
-                             wnd::InputRouter::PointerAt(POINT{at.x(), at.y()});
-                             ::SendMessage(hWnd, found->second.callbackMessage, id,
-                                           static_cast<LPARAM>(mouse));
+                             QMetaObject::invokeMethod(
+                                 QApplication::instance(),
+                                 [hWnd, id, reason, at] { Deliver(hWnd, id, reason, at); },
+                                 Qt::QueuedConnection);
                          });
         entry.icon->show();
         return TRUE;
@@ -146,7 +159,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data)
     case NIM_DELETE:
         if (it == icons.end())
             return FALSE;
-        // The icon may be deleted from its own click (Open in its menu, a double-click).
+        // Never from inside the icon's own click: clicks reach the window through the event queue.
         if (it->second.icon) {
             it->second.icon->hide();
             it->second.icon->deleteLater();

@@ -6,14 +6,13 @@
 #include "platform/wnd/DialogTemplate.h"
 #include "platform/wnd/ModalHook.h"
 #include "platform/wnd/NativeWindow.h"
+#include "platform/wnd/Placement.h"
 #include "platform/wnd/Static.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/WndFactory.h"
 #include "platform/wnd/WndInternal.h"
 
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -86,21 +85,27 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
     }
 
     if (tmpl->style & DS_CENTER) {
-        // On the owner, or on the screen when it has none or it is not shown (as the class
-        // library centres a dialog); kept inside the screen's work area.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        QRect around = area;
+        // On the owner, or on the primary screen when it has none or it is not shown (as the
+        // class library centres a dialog); kept inside the work area of the owner's screen.
+        RECT area = wnd::PrimaryWorkArea();
+        RECT around = area;
         if (CWnd* owner = GetOwner(); owner && owner->IsWindowVisible() && !owner->IsIconic()) {
-            CRect wr;
-            owner->GetWindowRect(&wr);
-            around = QRect(wr.left, wr.top, wr.Width(), wr.Height());
+            owner->GetWindowRect(&around);
+            area = wnd::WorkAreaOf(around);
         }
         const int w = tmpl->rect.Width(), h = tmpl->rect.Height();
-        int x = around.x() + (around.width() - w) / 2;
-        int y = around.y() + (around.height() - h) / 2;
-        x = std::max(area.left(), std::min(x, area.x() + area.width() - w));
-        y = std::max(area.top(), std::min(y, area.y() + area.height() - h));
+        int x = around.left + (around.right - around.left - w) / 2;
+        int y = around.top + (around.bottom - around.top - h) / 2;
+        x = std::max(area.left, std::min(x, area.right - w));
+        y = std::max(area.top, std::min(y, area.bottom - h));
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    } else if (!parent && tmpl->rect.left == 0 && tmpl->rect.top == 0) {
+        // A window of its own whose template gives it no place comes up in the middle of the
+        // primary screen, not in its corner: where no window manager places windows, nothing
+        // else would. The program may still move it before it shows.
+        const RECT area = wnd::PrimaryWorkArea();
+        const int x = area.left + std::max(0, (area.right - area.left - tmpl->rect.Width()) / 2);
+        const int y = area.top + std::max(0, (area.bottom - area.top - tmpl->rect.Height()) / 2);
         SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     if (SendMessage(WM_INITDIALOG, 0, 0)) {

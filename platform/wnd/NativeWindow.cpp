@@ -124,6 +124,13 @@ void NativeWindow::paintEvent(QPaintEvent* e)
     m_erasePending = true;
     m_owner->SendMessage(WM_PAINT, 0, 0);
     m_painter = nullptr;
+    // A translucent window (Wayland) shows nothing outside its shape.
+    if (m_topLevel && testAttribute(Qt::WA_TranslucentBackground) && !mask().isEmpty()) {
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRect& r : QRegion(e->rect()).subtracted(mask()))
+            painter.fillRect(r, Qt::transparent);
+    }
 }
 
 void NativeWindow::mousePressEvent(QMouseEvent* e)

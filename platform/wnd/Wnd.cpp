@@ -98,6 +98,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
         native->setAttribute(Qt::WA_TransparentForMouseEvents);
     } else {
         WndAccess::TopLevels().push_back(m_hWnd);
+        // The user never resizes a window of the layer: its minimum and maximum sizes are its size
+        // (a Wayland compositor, which places and sizes by them, would otherwise let it stretch).
+        native->setFixedSize(native->size());
         // A window given for a top-level one is its owner; only a top-level window can own.
         if (parent && parent->m_hWnd) {
             m_hOwner = parent->GetTopLevelParent()->m_hWnd;

@@ -73,6 +73,11 @@ int CWnd::SetWindowRgn(HRGN rgn, BOOL redraw)
     // The layer hit-tests against the region itself; the platform's mask only matters where
     // there is a real screen (the offscreen platform has none and would complain).
     if (QGuiApplication::platformName() != "offscreen") {
+        // A Wayland compositor takes a window's mask for its input only: what lies outside the
+        // region is painted transparent instead (the window's own surface must have an alpha
+        // channel, so this has to be known before the window first shows).
+        if (rgn && !m_hParent && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            m_native->setAttribute(Qt::WA_TranslucentBackground);
         if (rgn)
             m_native->setMask(gdi::RegionOf(rgn));
         else

@@ -6,6 +6,7 @@
 #include "tests/panel/PanelFixture.h"
 #include "tests/support/WndHarness.h"
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -90,6 +91,26 @@ TEST_F(TrayTest, TheIconsMenuOffersOpenAndExit)
     Activate(QSystemTrayIcon::Context);
     EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_EQ(Icon(), nullptr);
+}
+
+TEST_F(TrayTest, TheIconIsStillWholeWhenItsOwnClickReturns)
+{
+    // On the X11 tray, hiding an icon destroys the widget whose mouse event is being handled: the
+    // window answers a click only after the icon has finished with it.
+    Open("offset");
+    const std::pair<QSystemTrayIcon::ActivationReason, int> clicks[] = {
+        {QSystemTrayIcon::Context, ID_TRAY_OPEN}, {QSystemTrayIcon::DoubleClick, 0}};
+    for (auto [reason, answer] : clicks) {
+        PressMin();
+        QPointer<QSystemTrayIcon> icon = Icon();
+        ASSERT_NE(icon, nullptr);
+        menuAnswer = answer;
+        emit icon->activated(reason);
+        EXPECT_TRUE(icon && icon->isVisible()) << "hidden or deleted inside its own signal";
+        test::Pump();
+        EXPECT_TRUE(dlg->IsWindowVisible());
+        EXPECT_EQ(Icon(), nullptr);
+    }
 }
 
 TEST_F(TrayTest, ExitInTheMenuEndsTheProgramLikeOk)

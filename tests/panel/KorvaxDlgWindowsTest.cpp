@@ -4,6 +4,8 @@
 #include "tests/panel/PanelFixture.h"
 #include "tests/support/WndHarness.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <filesystem>
 
 namespace {
@@ -37,9 +39,10 @@ TEST_F(PanelTest, TheWindowsOpenBesideTheMovedMainWindowTheFirstTimeOnly)
     test::Click(&dlg->m_btnSet, 27, 12);
     test::Click(&dlg->m_btnBios, 46, 13);
     const std::pair<CWnd*, CRect> expected[] = {
-        {&dlg->m_dlgInfo, CRect(95, 186, 400, 424)},       // flush left, 36 below the top
-        {&dlg->m_dlgSetting, CRect(1049, 186, 1273, 325)}, // at the right edge, 36 below the top
-        {&dlg->m_dlgBios, CRect(1049, 431, 1227, 563)},    // at the right edge, flush with the bottom
+        {&dlg->m_dlgInfo, CRect(95, 186, 400, 424)}, // flush left, 36 below the top
+        // The 800 pixels wide screen ends inside the main window: to the left of it instead.
+        {&dlg->m_dlgSetting, CRect(176, 186, 400, 325)}, // 36 below the top
+        {&dlg->m_dlgBios, CRect(222, 431, 400, 563)},    // flush with the bottom
     };
     for (auto [window, rect] : expected) {
         EXPECT_TRUE(window->IsWindowVisible());
@@ -61,14 +64,42 @@ TEST_F(PanelTest, TheWindowsOpenBesideTheMovedMainWindowTheFirstTimeOnly)
     }
 }
 
-TEST_F(PanelTest, AMainWindowNeverMovedStillPlacesThemBesideIt)
+TEST_F(PanelTest, TheWindowsNeverOpenOutsideTheMainWindowsScreen)
 {
-    Open("offset");
-    const CRect main = WindowRect(*dlg);
-    test::Click(&dlg->m_btnInfo, 28, 16);
-    test::Click(&dlg->m_btnBios, 46, 13);
-    EXPECT_EQ(WindowRect(dlg->m_dlgInfo).TopLeft(), CPoint(main.left - 305, main.top + 36));
-    EXPECT_EQ(WindowRect(dlg->m_dlgBios).TopLeft(), CPoint(main.right, main.bottom - 132));
+    // The test screen is narrower than the main window and a window beside it: beside the main
+    // window wherever that fits, else on its other side, else moved just inside the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 800, 800));
+    struct Case
+    {
+        const char* what;
+        CPoint main;
+        CPoint info, setting, bios;
+    };
+    const Case cases[] = {
+        {"never moved: in the middle of the screen", CPoint(75, 193), CPoint(0, 229), CPoint(576, 229),
+         CPoint(622, 474)},
+        {"at the left edge", CPoint(0, 100), CPoint(0, 136), CPoint(576, 136), CPoint(622, 381)},
+        {"at the right edge", CPoint(151, 100), CPoint(0, 136), CPoint(576, 136), CPoint(622, 381)},
+        {"off the top left corner", CPoint(-400, -300), CPoint(249, 0), CPoint(249, 0), CPoint(249, 0)},
+        {"half off the bottom", CPoint(100, 600), CPoint(0, 562), CPoint(576, 636), CPoint(622, 668)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open("offset");
+        if (!(c.main == WindowRect(*dlg).TopLeft()))
+            MoveTo(*dlg, c.main.x, c.main.y);
+        test::Click(&dlg->m_btnInfo, 28, 16);
+        test::Click(&dlg->m_btnSet, 27, 12);
+        test::Click(&dlg->m_btnBios, 46, 13);
+        const std::pair<CWnd*, CPoint> expected[] = {
+            {&dlg->m_dlgInfo, c.info}, {&dlg->m_dlgSetting, c.setting}, {&dlg->m_dlgBios, c.bios}};
+        for (auto [window, at] : expected) {
+            const CRect rc = WindowRect(*window);
+            EXPECT_EQ(rc.TopLeft(), at);
+            EXPECT_TRUE(screen.contains(QRect(rc.left, rc.top, rc.Width(), rc.Height())));
+        }
+    }
 }
 
 TEST_F(PanelTest, TheSettingsWindowReadsTheFileOnlyWhenItFirstOpens)

@@ -7,9 +7,14 @@ export KORVAX_SIM_SCENARIO=none
 "$APP/korvax" >"$X_WORK/korvax.out" 2>"$X_WORK/korvax.err" &
 KPID=$!
 
-# The driver's standard message box comes first; Enter answers it.
-x_until 15 'x_window_of_size 236 72 >/dev/null || x_window_of_size 351 127 >/dev/null' || fail "no message"
-x_window_of_size 351 127 >/dev/null || x_key Return
+# The driver's standard message box comes first; its OK button, clicked, answers it.
+x_until 15 'BOX=$(x_window_of_size 236 72) || x_window_of_size 351 127 >/dev/null' || fail "no message"
+if [ -n "${BOX:-}" ]; then
+    sleep 0.3
+    x_shot "$X_WORK/box.png" "$BOX"
+    x_click "$BOX" 190 47 # OK, at the bottom right
+    x_until 5 '! x_window_of_size 236 72 >/dev/null' || fail "OK did not close the standard message box"
+fi
 
 # The skinned message dialog: transient for the 649 x 413 main window, centred on it.
 x_until 10 'DLG=$(x_window_of_size 351 127)' || fail "no message dialog"

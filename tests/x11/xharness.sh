@@ -32,11 +32,19 @@ x_cleanup() {
     [ -n "$KPID" ] && kill "$KPID" 2>/dev/null || true
     for p in "${X_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    # A fault the sanitizers found fails the story, whatever it checked (the program may have gone
+    # on, or ended where the story expected an end).
+    if grep -l -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$X_WORK"/*.err >/dev/null 2>&1; then
+        grep -h -A12 -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$X_WORK"/*.err | head -40 >&2
+        echo "FAIL: the sanitizers found a fault" >&2
+        [ "$rc" != 0 ] || rc=1
+    fi
     if [ "${KORVAX_X_KEEP:-0}" = 1 ] || [ "$rc" != 0 ]; then
         echo "work folder kept: $X_WORK"
     else
         rm -rf "$X_WORK"
     fi
+    exit "$rc"
 }
 trap x_cleanup EXIT
 
@@ -144,10 +152,13 @@ x_colours() {
 
 korvax_running() { kill -0 "$KPID" 2>/dev/null; }
 
-# korvax_wait_exit SECONDS: waits for the program to end; fails if it does not.
+# korvax_wait_exit SECONDS: waits for the program to end; fails if it does not, or ends with a failure.
 korvax_wait_exit() {
+    local rc=0
     x_until "$1" '! korvax_running' || fail "korvax did not end within $1 s"
+    wait "$KPID" 2>/dev/null || rc=$?
     KPID=
+    [ "$rc" = 0 ] || fail "korvax ended with exit code $rc: $(tail -n 3 "$X_WORK/korvax.err")"
 }
 
 simctl() { "$APP/korvax-simctl" "$@"; }

@@ -7,6 +7,8 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/support/WndHarness.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -138,3 +140,21 @@ TEST(Dialog, IntegerTextExchangeKeepsTheMemberOnBadText)
 }
 
 } // namespace
+
+TEST(Dialog, AWindowOfItsOwnThatNothingPlacesOpensInTheMiddleOfThePrimaryScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TestDialog dlg; // its template gives no place
+    ASSERT_TRUE(dlg.Create(kTemplateId, nullptr));
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.TopLeft(),
+              CPoint(screen.x() + (screen.width() - 200) / 2, screen.y() + (screen.height() - 100) / 2));
+
+    // A template that gives a place keeps it.
+    test::RegisterDialog(kTemplateId + 1, {30, 40, 230, 140}, {});
+    CDialog placed(kTemplateId + 1);
+    ASSERT_TRUE(placed.Create(kTemplateId + 1, nullptr));
+    placed.GetWindowRect(&rc);
+    EXPECT_EQ(rc.TopLeft(), CPoint(30, 40));
+}
