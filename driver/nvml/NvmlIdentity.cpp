@@ -44,6 +44,11 @@ NvAPI_Status BridgeInitialize()
     return Bridge::Instance().Initialize();
 }
 
+const char* BridgeGetStartProblem()
+{
+    return Bridge::Instance().StartProblem().c_str();
+}
+
 NvAPI_Status BridgeGetErrorMessage(NvAPI_Status status, NvAPI_ShortString text)
 {
     return drv::StatusText(status, text);
@@ -191,6 +196,7 @@ void* IdentityEntry(NvU32 id)
         {nvid::GPU_GetRamType, drv::Entry(&BridgeGetRamType)},
         {nvid::GPU_GetFBWidthAndLocation, drv::Entry(&BridgeGetFBWidthAndLocation)},
         {nvid::GPU_GetGpuCoreCount, drv::Entry(&BridgeGetGpuCoreCount)},
+        {nvid::Korvax_GetStartProblem, drv::Entry(&BridgeGetStartProblem)},
     };
     return drv::FindEntry(rows, id);
 }

@@ -18,6 +18,7 @@ struct RunResult
 {
     int exitCode = -1;
     QStringList stderrLines;
+    QString out; // standard output
     QImage image;
 };
 
@@ -59,6 +60,7 @@ RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir,
         return r;
     }
     r.exitCode = process.exitCode();
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
     const QString err = QString::fromUtf8(process.readAllStandardError());
     for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
         if (!line.startsWith("QStandardPaths")) // Qt's own notices about the runtime folder
@@ -137,6 +139,7 @@ TEST(ScreenshotRun, OffsetCardStartsWithoutAnyMessage)
     RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "offset"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrLines, QStringList{});
+    EXPECT_EQ(r.out, "") << "no trace lines unless asked for";
     ExpectShowsTheMainWindow(r.image);
 }
 
@@ -145,7 +148,9 @@ TEST(ScreenshotRun, NoCardGivesTheEnumerationMessagesAndGoesOn)
     test::TempDir dir;
     RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "none"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.stderrLines, (QStringList{"NvAPI_EnumPhysicalGPUs failed", "NvAPI_EnumPhysicalGPUs failed",
+    const QString driver = QString::fromStdString(dir.file("app/libkorvax-simgpu.so"));
+    EXPECT_EQ(r.stderrLines, (QStringList{"korvax: the driver " + driver + " found no NVIDIA card",
+                                          "NvAPI_EnumPhysicalGPUs failed", "NvAPI_EnumPhysicalGPUs failed",
                                           "Application will not work normally!"}));
     ExpectShowsTheMainWindow(r.image, false);
 }
@@ -155,8 +160,11 @@ TEST(ScreenshotRun, MissingDriverLibraryGivesTheInitialisationMessagesAndGoesOn)
     test::TempDir dir;
     RunResult r = RunKorvax({{"KORVAX_NVAPI", "/nonexistent/libnvapi.so"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
-                                          "Application will not work normally!"}));
+    EXPECT_EQ(
+        r.stderrLines,
+        (QStringList{"korvax: cannot open the driver library /nonexistent/libnvapi.so: No "
+                     "such file or directory (named by KORVAX_NVAPI)",
+                     "Initial nvAPI fail!", "Initial nvapi fail!", "Application will not work normally!"}));
     ExpectShowsTheMainWindow(r.image, false);
 }
 
@@ -183,8 +191,21 @@ TEST(ScreenshotRun, WithoutAScenarioTheRealCardsDriverShowsTheNvmlCard)
     RunResult none =
         RunKorvax({{"KORVAX_SIM_SCENARIO", ""}, {"KORVAX_NVML", "/nonexistent/libnvidia-ml.so.1"}}, other);
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
-                                             "Application will not work normally!"}));
+    // The three texts of a failed start, after one line that names the cause and what to install.
+    EXPECT_EQ(
+        none.stderrLines,
+        (QStringList{"korvax: /nonexistent/libnvidia-ml.so.1 was not found or is not NVIDIA's management "
+                     "library: install NVIDIA's driver (Debian: nvidia-driver, from non-free)",
+                     "Initial nvAPI fail!", "Initial nvapi fail!", "Application will not work normally!"}));
+    EXPECT_EQ(none.out, "");
+
+    // Asked for, the trace lines come on standard output.
+    test::TempDir verbose;
+    RunResult traced = RunKorvax({{"KORVAX_SIM_SCENARIO", ""},
+                                  {"KORVAX_NVML", "/nonexistent/libnvidia-ml.so.1"},
+                                  {"KORVAX_VERBOSE", "1"}},
+                                 verbose);
+    EXPECT_TRUE(traced.out.startsWith("Get current state  ")) << traced.out.toStdString();
 }
 
 TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)
