@@ -31,12 +31,12 @@ constexpr char kFlashQuestion[] = "To Flash BIOS May Be Dangerous to Your Card,W
 constexpr size_t kReasonMax = 150;
 
 // The running tool's line, in the skin's lit orange, right of the window's title.
-constexpr int kStatusFontSize = 11;
+constexpr int kStatusFontSize = 10;
 constexpr COLORREF kStatusColour = RGB(255, 140, 0);
 
 constexpr CBkDialogST::ControlPlace kPlaces[] = {
     {IDC_BIOS_SAVE, 22, 30, 104, 28}, {IDC_BIOS_FLASH, 22, 60, 106, 30}, {IDOK, 24, 100, 44, 22},
-    {IDCANCEL, 84, 100, 70, 22},      {IDC_BIOS_CLOSE, 148, 10, 20, 20}, {IDC_BIOS_STATUS, 84, 10, 62, 16},
+    {IDCANCEL, 84, 100, 70, 22},      {IDC_BIOS_CLOSE, 148, 10, 20, 20}, {IDC_BIOS_STATUS, 87, 11, 60, 14},
 };
 
 std::string Folder(const std::string& path)

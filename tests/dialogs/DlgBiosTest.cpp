@@ -287,7 +287,7 @@ TEST_F(DlgBiosTest, WhileTheToolWorksTheWindowCountsItsSecondsAndAFlashIsNeverCu
                 "echo 'Update successful.'\n");
     TempDir::Write(work.file("new.rom"), "image");
     // The status line's place, right of the window's title.
-    auto status = [&] { return test::Render(dlg.get()).copy(84, 10, 62, 16); };
+    auto status = [&] { return test::Render(dlg.get()).copy(87, 11, 60, 14); };
     const QImage idle = status();
     test::ModalAnswers answers;
     StartFlash(work.file("new.rom"));
