@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -206,6 +207,39 @@ TEST(ScreenshotRun, WithoutAScenarioTheRealCardsDriverShowsTheNvmlCard)
                                   {"KORVAX_VERBOSE", "1"}},
                                  verbose);
     EXPECT_TRUE(traced.out.startsWith("Get current state  ")) << traced.out.toStdString();
+}
+
+// Regression: a driver named without a folder was searched for along LD_LIBRARY_PATH, and a FIFO
+// of that name there blocked the start for ever.
+TEST(ScreenshotRun, ADriverNamedWithoutAFolderNeverHangsTheStart)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("libs"));
+    ASSERT_EQ(::mkfifo(dir.file("libs/fifo").c_str(), 0600), 0);
+    const QString libs = QString::fromStdString(dir.file("libs"));
+    const struct
+    {
+        const char* name;
+        QMap<QString, QString> env;
+        QString line; // on standard error, before the failed start's texts
+    } rows[] = {
+        {"KORVAX_NVAPI",
+         {{"KORVAX_NVAPI", "fifo"}, {"LD_LIBRARY_PATH", libs}},
+         "korvax: cannot open the driver library fifo: the name has no folder; give the library's path (such "
+         "as ./fifo) (named by KORVAX_NVAPI)"},
+        {"KORVAX_NVML",
+         {{"KORVAX_SIM_SCENARIO", ""}, {"KORVAX_NVML", "fifo"}, {"LD_LIBRARY_PATH", libs}},
+         "korvax: fifo was not found or is not NVIDIA's management library: install NVIDIA's driver (Debian: "
+         "nvidia-driver, from non-free)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir run;
+        RunResult r = RunKorvax(row.env, run);
+        EXPECT_EQ(r.exitCode, 0) << "the start went on";
+        EXPECT_EQ(r.stderrLines, (QStringList{row.line, "Initial nvAPI fail!", "Initial nvapi fail!",
+                                              "Application will not work normally!"}));
+    }
 }
 
 TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)
