@@ -61,9 +61,13 @@ CDlgBios::CDlgBios(CWnd* pParent) : CBkDialogST(IDD_DLG_BIOS, pParent) {}
 
 CDlgBios::~CDlgBios()
 {
-    // A save only reads the card: it may be ended with the window. A flash is waited for.
+    // A save only reads the card: it may be ended with the window. A flash is waited for (by the
+    // tool's object, which goes after this body), and whoever watches standard error learns why the
+    // program has not ended yet.
     if (m_job == Job::Save)
         m_child.Kill();
+    else if (m_job == Job::Flash)
+        std::fprintf(stderr, "korvax: waiting for %s to finish writing the BIOS\n", kToolName);
 }
 
 std::string CDlgBios::ToolPath()
@@ -163,8 +167,12 @@ bool CDlgBios::StartTool(Job job, const std::vector<std::string>& args)
     m_work = std::make_unique<os::ScratchDir>();
     // The tool only ever sees the copy of the chosen file: when that copy cannot be made, nothing
     // is flashed (never an older image lying about).
-    if (m_work->path().empty() ||
-        (job == Job::Flash && !CopyFileA(m_strChosen.c_str(), m_work->file(kImageName).c_str(), TRUE))) {
+    if (m_work->path().empty()) {
+        m_work.reset();
+        Tell(std::string(fail) + "\nNo working folder could be made for " + kToolName + ".");
+        return false;
+    }
+    if (job == Job::Flash && !CopyFileA(m_strChosen.c_str(), m_work->file(kImageName).c_str(), TRUE)) {
         m_work.reset();
         Tell(std::string(fail) + "\nCannot read " + m_strChosen + ".");
         return false;
