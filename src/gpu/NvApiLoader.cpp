@@ -33,7 +33,7 @@ bool IsSet(const char* name)
 void* OpenLibrary(const std::string& path, std::string& why)
 {
     if (path.find('/') == std::string::npos) {
-        why = "the name has no folder; give the library's path (such as ./" + path + ")";
+        why = "the name has no folder; give the library's path, such as ./" + path;
         return nullptr;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -225,8 +225,8 @@ TEST(ScreenshotRun, ADriverNamedWithoutAFolderNeverHangsTheStart)
     } rows[] = {
         {"KORVAX_NVAPI",
          {{"KORVAX_NVAPI", "fifo"}, {"LD_LIBRARY_PATH", libs}},
-         "korvax: cannot open the driver library fifo: the name has no folder; give the library's path (such "
-         "as ./fifo) (named by KORVAX_NVAPI)"},
+         "korvax: cannot open the driver library fifo: the name has no folder; give the library's path, such "
+         "as ./fifo (named by KORVAX_NVAPI)"},
         {"KORVAX_NVML",
          {{"KORVAX_SIM_SCENARIO", ""}, {"KORVAX_NVML", "fifo"}, {"LD_LIBRARY_PATH", libs}},
          "korvax: fifo was not found or is not NVIDIA's management library: install NVIDIA's driver (Debian: "

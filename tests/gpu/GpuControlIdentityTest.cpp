@@ -36,8 +36,8 @@ TEST(NvApiLoader, LibraryThatIsMissingOrNotADriverGivesMinusTwoEverywhereAndSays
         // Regression: a bare name was searched for along LD_LIBRARY_PATH, where a FIFO of that name
         // blocked the start for ever.
         {"a bare name", "fifo", NVAPI_LIBRARY_NOT_FOUND,
-         "cannot open the driver library fifo: the name has no folder; give the library's path (such as "
-         "./fifo)" +
+         "cannot open the driver library fifo: the name has no folder; give the library's path, such as "
+         "./fifo" +
              reinstall},
         {"a folder", dir.path(), NVAPI_LIBRARY_NOT_FOUND,
          "cannot open the driver library " + dir.path() + ": not a regular file" + reinstall},
