@@ -1,6 +1,6 @@
 # Installing Korvax where Linux expects it, and the Debian package (cpack -G DEB).
 #
-#   <prefix>/lib/korvax/          the executable and its private folder: drivers, Resource/, BIOS/
+#   <prefix>/lib/korvax/          the executable and its private folder: drivers, Resource/
 #   <prefix>/bin/korvax           a link to it (the program finds its folder through /proc/self/exe)
 #   <prefix>/share/applications/  the desktop entry
 #   <prefix>/share/icons/hicolor/ the application icon, 48 x 48 and scalable
@@ -25,9 +25,8 @@ if(TARGET korvax-nvml)
 endif()
 install(TARGETS korvax-helper RUNTIME DESTINATION ${KORVAX_INSTALL_APPDIR})
 install(DIRECTORY ${KORVAX_OUT_DIR}/Resource DESTINATION ${KORVAX_INSTALL_APPDIR})
-# BIOS/ ships empty: NVIDIA's nvflash is the system administrator's to put there (the build's own
-# BIOS tool only answers the simulated driver).
-install(DIRECTORY DESTINATION ${KORVAX_INSTALL_APPDIR}/BIOS)
+# No BIOS/ folder: NVIDIA's nvflash is found in $XDG_DATA_HOME/korvax/BIOS/ or on the PATH, so nobody
+# writes into a folder the package manager owns (the build's own tool only answers the simulated driver).
 
 # A relative link, so the tree works under any prefix and inside the package's staging folder.
 file(CREATE_LINK ../${KORVAX_INSTALL_APPDIR}/korvax ${KORVAX_DIST_OUT}/korvax SYMBOLIC)

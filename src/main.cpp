@@ -1,6 +1,7 @@
 // Program entry point: command-line options, the display check, then the application object.
 #include "app/KorvaxApp.h"
 #include "cli/CommandLine.h"
+#include "gpu/GpuTrace.h"
 #include "gpu/NvApiLoader.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/ConfigLocation.h"
@@ -30,6 +31,8 @@ void PrintUsage()
                 "  --screenshot FILE  start normally, write the main window to FILE as a PNG and exit;\n"
                 "                     every dialog is answered with its default button and its text\n"
                 "                     is written to standard error\n"
+                "  --verbose          write the driver trace lines on standard output\n"
+                "                     (also KORVAX_VERBOSE=1)\n"
                 "  --help             show this help and exit\n"
                 "  --version          show the version and exit\n\n"
                 "Environment:\n"
@@ -72,6 +75,10 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("korvax %s\n", KORVAX_VERSION);
             return 0;
+        }
+        if (std::strcmp(argv[i], "--verbose") == 0) {
+            ::setenv(kVerboseVariable, "1", 1); // the trace lines read it
+            continue;
         }
         if (std::strcmp(argv[i], "--screenshot") == 0) {
             if (i + 1 >= argc) {

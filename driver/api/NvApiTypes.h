@@ -112,6 +112,16 @@ constexpr NvU32 DRS_SaveSettings = 0xFCBC7E14;
 constexpr NvU32 DRS_DestroySession = 0xDAD9CFF8;
 } // namespace nvid
 
+// Our drivers' own entry, beside NVIDIA's ids: why the driver's last start failed or found no card,
+// and what would mend it, as one line of text for the user ("" when nothing went wrong). The text
+// stays valid until the driver starts again. A driver without the entry has nothing to add.
+namespace nvid {
+constexpr NvU32 Korvax_GetStartProblem = 0x4B535450; // "KSTP"
+}
+extern "C" {
+using Korvax_GetStartProblem_t = const char* (*)();
+}
+
 // The one export of a driver library.
 extern "C" {
 using NvAPI_QueryInterface_t = void* (*)(unsigned int id);

@@ -27,6 +27,23 @@ std::string SessionPath()
     return std::string(dir) + "/" + kSessionFile;
 }
 
+// What the user reads when NVML does not start: its cause, in NVML's terms, and the remedy.
+std::string StartProblemText(const Library& lib, nvmlReturn_t result)
+{
+    switch (result) {
+    case NVML_ERROR_DRIVER_NOT_LOADED:
+        return "NVML says no NVIDIA driver is running: install NVIDIA's driver (Debian: nvidia-driver, "
+               "from non-free) and restart, or load its kernel module (modprobe nvidia)";
+    case NVML_ERROR_NO_PERMISSION:
+        return "NVML may not open the NVIDIA devices (/dev/nvidia*): check their permissions";
+    default:
+        break;
+    }
+    const char* text = lib.nvmlErrorString ? lib.nvmlErrorString(result) : nullptr;
+    return "NVML did not start (" + std::string(text && *text ? text : "error " + std::to_string(result)) +
+           "): reinstall NVIDIA's driver, or restart after a driver update";
+}
+
 // Handles are addresses inside these arrays: unique, never null, and easy to check.
 char g_gpuTokens[NVAPI_MAX_PHYSICAL_GPUS];
 char g_displayToken;
@@ -52,12 +69,20 @@ NvAPI_Status Bridge::Initialize()
     m_bInitialized = false;
     m_devices.clear();
     m_applied.clear();
+    m_strStartProblem.clear();
 
     const char* env = std::getenv("KORVAX_NVML");
-    if (!m_lib.Open(env && *env ? env : kNvmlLibrary))
+    const std::string path = env && *env ? env : kNvmlLibrary;
+    if (!m_lib.Open(path)) {
+        m_strStartProblem = path + " was not found or is not NVIDIA's management library: install "
+                                   "NVIDIA's driver (Debian: nvidia-driver, from non-free)";
         return NVAPI_LIBRARY_NOT_FOUND;
-    if (NvAPI_Status s = ToStatus(m_lib.nvmlInit_v2()))
+    }
+    const nvmlReturn_t started = m_lib.nvmlInit_v2();
+    if (NvAPI_Status s = ToStatus(started)) {
+        m_strStartProblem = StartProblemText(m_lib, started);
         return s;
+    }
 
     unsigned int count = 0;
     if (Call(m_lib.nvmlDeviceGetCount_v2, &count) == NVAPI_OK) {
@@ -68,6 +93,9 @@ NvAPI_Status Bridge::Initialize()
                 m_devices.push_back(device);
         }
     }
+    if (m_devices.empty())
+        m_strStartProblem = "NVML found no NVIDIA card: check that nvidia-smi lists one, and that the "
+                            "card is seated and powered";
     m_applied.resize(m_devices.size());
     LoadApplied();
     m_bInitialized = true;

@@ -33,6 +33,9 @@ public:
 
     // Opens NVML ($KORVAX_NVML, else libnvidia-ml.so.1), initialises it and finds the GPUs.
     NvAPI_Status Initialize();
+    // Why the last Initialize failed or found no GPU, and what to install: one line, "" when the
+    // start went well.
+    const std::string& StartProblem() const { return m_strStartProblem; }
     bool Initialized() const { return m_bInitialized; }
     const Library& Nvml() const { return m_lib; }
     size_t GpuCount() const { return m_devices.size(); }
@@ -58,6 +61,7 @@ private:
 
     Library m_lib;
     bool m_bInitialized = false;
+    std::string m_strStartProblem;
     std::vector<nvmlDevice_t> m_devices;
     // The offsets applied in this driver session, per GPU, kept in a file of the desktop session's
     // runtime folder so a restarted program reads back what it applied (as NVIDIA's driver keeps

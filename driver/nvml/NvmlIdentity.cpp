@@ -44,6 +44,11 @@ NvAPI_Status BridgeInitialize()
     return Bridge::Instance().Initialize();
 }
 
+const char* BridgeGetStartProblem()
+{
+    return Bridge::Instance().StartProblem().c_str();
+}
+
 NvAPI_Status BridgeGetErrorMessage(NvAPI_Status status, NvAPI_ShortString text)
 {
     return drv::StatusText(status, text);
@@ -216,6 +221,7 @@ void* IdentityEntry(NvU32 id)
         {nvid::GPU_GetGpuCoreCount, drv::Entry(&BridgeGetGpuCoreCount)},
         {nvid::GPU_GetBusId, drv::Entry(&BridgeGetBusId)},
         {nvid::GPU_GetBusSlotId, drv::Entry(&BridgeGetBusSlotId)},
+        {nvid::Korvax_GetStartProblem, drv::Entry(&BridgeGetStartProblem)},
     };
     return drv::FindEntry(rows, id);
 }

@@ -1,10 +1,34 @@
 // Opening NVML and looking its functions up, each on its own.
 #include "driver/nvml/NvmlLibrary.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace nvml {
+namespace {
+
+// Whether the dynamic loader, searching for a bare name, would meet something other than a regular
+// file of that name in a folder of LD_LIBRARY_PATH (the one search path a user sets): a FIFO there
+// would block the start inside dlopen.
+bool SearchMeetsANonRegularFile(const std::string& name)
+{
+    const char* path = std::getenv("LD_LIBRARY_PATH");
+    std::string folders = path ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find_first_of(":;", start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        struct stat st = {};
+        if (::stat(((folder.empty() ? "." : folder) + "/" + name).c_str(), &st) == 0)
+            return !S_ISREG(st.st_mode); // the first one found is the one the loader would take
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
 
 Library::~Library()
 {
@@ -20,6 +44,8 @@ bool Library::Open(const std::string& path)
     // a device named by mistake could block or read from it.
     struct stat st = {};
     if (path.find('/') != std::string::npos && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return false;
+    if (path.find('/') == std::string::npos && SearchMeetsANonRegularFile(path))
         return false;
     m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)

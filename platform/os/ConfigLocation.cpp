@@ -92,6 +92,15 @@ std::string UserConfigHome()
     return home.empty() ? std::string() : Join(home, ".config");
 }
 
+std::string UserDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (IsAbsolute(xdg))
+        return WithoutTrailingSlashes(xdg);
+    const std::string home = UserHome();
+    return home.empty() ? std::string() : Join(Join(home, ".local"), "share");
+}
+
 int EnsurePrivateFolder(const std::string& folder)
 {
     if (folder.empty())

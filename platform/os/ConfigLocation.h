@@ -11,6 +11,8 @@ namespace os {
 // rules say), else $HOME/.config, taking the home from the password database when HOME is unset or
 // relative. Empty when no home is known. Never ends with '/', except for the root itself.
 std::string UserConfigHome();
+// The same for $XDG_DATA_HOME, else $HOME/.local/share: the user's own data (tools put there).
+std::string UserDataHome();
 
 // Creates `folder` with mode 0700 when it is missing; its parent must exist (a missing home is
 // never created). Returns 0 when `folder` is a folder afterwards, else the errno value of the

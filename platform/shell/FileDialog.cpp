@@ -4,6 +4,7 @@
 #include "platform/wnd/Messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <deque>
 
@@ -86,7 +87,7 @@ INT_PTR CFileDialog::DoModal()
     if (!answers.next.empty()) {
         const std::string name = answers.next.front();
         answers.next.pop_front();
-        answers.answered.push_back({m_bOpen, m_strFilter, m_dwFlags});
+        answers.answered.push_back({m_bOpen, m_strFilter, m_dwFlags, StartFolder()});
         if (name.empty())
             return IDCANCEL;
         m_strPathName = name.c_str();
@@ -95,7 +96,7 @@ INT_PTR CFileDialog::DoModal()
     if (!QApplication::instance())
         return IDCANCEL;
 
-    QFileDialog dialog;
+    QFileDialog dialog(nullptr, QString(), QString::fromStdString(StartFolder()));
     dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!m_strFilter.empty())
@@ -109,6 +110,11 @@ INT_PTR CFileDialog::DoModal()
         return IDCANCEL;
     m_strPathName = dialog.selectedFiles().front().toStdString().c_str();
     return IDOK;
+}
+
+std::string CFileDialog::StartFolder()
+{
+    return QDir::homePath().toStdString();
 }
 
 void CFileDialog::SetNextFileName(const std::string& path)

@@ -1,4 +1,5 @@
-// CFileDialog: the standard open and save dialogs on QFileDialog. Tests answer them without
+// CFileDialog: the standard open and save dialogs on QFileDialog, opening in the user's home folder
+// (never in whatever folder the process runs in). Tests answer them without
 // showing anything: SetNextFileName queues the names the next dialogs return (an empty name is
 // Cancel), and every answered dialog is recorded.
 #pragma once
@@ -34,6 +35,7 @@ public:
         bool open;
         std::string filter; // as Qt shows it, entries separated by ";;"
         DWORD flags;
+        std::string folder; // the folder it opens in
     };
     static void SetNextFileName(const std::string& path);
     static const std::vector<Request>& AnsweredRequests();
@@ -41,6 +43,9 @@ public:
 
     // The class library's filter as Qt's name filter ("rom file (*.rom);;All File (*)").
     static std::string QtFilter(const char* filter);
+
+    // The folder every dialog opens in: the user's home.
+    static std::string StartFolder();
 
 private:
     bool m_bOpen;

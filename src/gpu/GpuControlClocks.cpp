@@ -1,5 +1,6 @@
 // GpuControl: clock and voltage reads and the two families' overclock writes.
 #include "gpu/GpuControl.h"
+#include "gpu/GpuTrace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ float ShaderRatio(NvU32 proc, NvU32 gfx)
 
 void TraceSetPstate(const char* text)
 {
-    std::printf("Set pState Info(%d) %s\n", 0, text);
+    GpuTrace("Set pState Info(%d) %s\n", 0, text);
 }
 
 } // namespace
@@ -75,9 +76,9 @@ int GpuControl::ReadPerfClocksLevel(NvPhysicalGpuHandle gpu, NvU32 level)
 
 void GpuControl::TracePerfClocks() const
 {
-    std::printf("Clock Memory = %06d \n", static_cast<int>(m_perfClocks.clocks[0].currentFreq));
-    std::printf("Clock graphic = %06d \n", static_cast<int>(m_perfClocks.clocks[1].currentFreq));
-    std::printf("Clock processer = %06d \n", static_cast<int>(m_perfClocks.clocks[2].currentFreq));
+    GpuTrace("Clock Memory = %06d \n", static_cast<int>(m_perfClocks.clocks[0].currentFreq));
+    GpuTrace("Clock graphic = %06d \n", static_cast<int>(m_perfClocks.clocks[1].currentFreq));
+    GpuTrace("Clock processer = %06d \n", static_cast<int>(m_perfClocks.clocks[2].currentFreq));
 }
 
 void GpuControl::CopyPerfClockEntries(GpuPerfInfo* info, bool withCurrent) const
@@ -233,7 +234,7 @@ int GpuControl::SetP0Voltage(int gpu, unsigned int voltage)
     if (table->numPstates == 0)
         return 1;
     table->pstates[0].voltages[0].mvolt = voltage;
-    std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(voltage));
+    GpuTrace("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(voltage));
 
     RecordWithText(Written(m_pDriver->NvAPI_GPU_SetPstates(h, table.get())));
     if (m_nStatus != NVAPI_OK)
@@ -278,7 +279,7 @@ int GpuControl::SetP0Clocks(GpuPerfInfo info, int gpu)
                 break;
             }
     }
-    std::printf("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(p0->voltages[0].mvolt));
+    GpuTrace("02 Will set the P0 state voltage = %d mv\n", static_cast<int>(p0->voltages[0].mvolt));
 
     RecordWithText(Written(m_pDriver->NvAPI_GPU_SetPstates(Handle(gpu), table.get())));
     if (m_nStatus != NVAPI_OK)

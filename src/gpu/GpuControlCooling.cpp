@@ -1,5 +1,6 @@
 // GpuControl: temperature, fan, power target and the driver-wide frame-rate target.
 #include "gpu/GpuControl.h"
+#include "gpu/GpuTrace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ int GpuControl::GetTemperature(int& temperature, int gpu)
             return 0;
         }
         temperature = m_nTemperature = 0;
-        std::printf("Get current state  %s\n", m_szError);
+        GpuTrace("Get current state  %s\n", m_szError);
     }
     return 1;
 }
@@ -37,7 +38,7 @@ int GpuControl::GetCoolerSettings(NV_GPU_COOLER_SETTINGS* settings, int gpu)
         settings->cooler0.currentLevel = 0;
         settings->cooler0.defaultMinLevel = 0;
         settings->cooler0.defaultMaxLevel = 100;
-        std::printf("Get current state  %s\n", m_szError);
+        GpuTrace("Get current state  %s\n", m_szError);
     }
     return 1;
 }

@@ -3,7 +3,10 @@
 
 #include "platform/os/ModulePath.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -21,24 +24,35 @@ bool IsSet(const char* name)
     return value && *value;
 }
 
-// A path with a folder is opened first, without blocking, and must be a regular file; the library is
-// then loaded from that very descriptor, so a FIFO or device named there can neither hang the start
-// nor be loaded. The descriptor stays open: the loader knows a loaded library by its name, and a
-// reused descriptor number would name another library by the same name. A bare name is left to the
-// loader's search path.
-void* OpenLibrary(const std::string& path)
+// The library is opened first, without blocking, and must be a regular file; it is then loaded from
+// that very descriptor, so a FIFO or device named there can neither hang the start nor be loaded.
+// The descriptor stays open: the loader knows a loaded library by its name, and a reused descriptor
+// number would name another library by the same name. A bare name is refused: the loader's search
+// path would open whatever it finds by that name, a FIFO included, and hang in it. On failure
+// `why` says what is wrong.
+void* OpenLibrary(const std::string& path, std::string& why)
 {
-    if (path.find('/') == std::string::npos)
-        return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (path.find('/') == std::string::npos) {
+        why = "the name has no folder; give the library's path, such as ./" + path;
         return nullptr;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
     struct stat st;
     void* handle = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else {
         handle = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle && ::access("/proc/self/fd", F_OK) != 0) // no /proc: the checked path itself
             handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* error = ::dlerror();
+            why = error ? error : "not a shared library";
+        }
     }
     if (!handle)
         ::close(fd);
@@ -161,26 +175,56 @@ NvAPI_Status NvApiLoader::Load()
     if (m_strPath.empty())
         m_strPath = DefaultLibraryPath();
 
-    m_hLibrary = OpenLibrary(m_strPath);
-    if (!m_hLibrary)
+    std::string why;
+    m_hLibrary = OpenLibrary(m_strPath, why);
+    if (!m_hLibrary) {
+        Report("cannot open the driver library " + m_strPath + ": " + why +
+               (IsSet("KORVAX_NVAPI") ? " (named by KORVAX_NVAPI)" : "; reinstall korvax"));
         return m_nLoadStatus = NVAPI_LIBRARY_NOT_FOUND;
+    }
     m_pQueryInterface =
         reinterpret_cast<NvAPI_QueryInterface_t>(::dlsym(m_hLibrary, kNvApiQueryInterfaceExport));
     if (!m_pQueryInterface) {
         ::dlclose(m_hLibrary);
         m_hLibrary = nullptr;
+        Report(m_strPath + " is not a driver library: it has no " + kNvApiQueryInterfaceExport);
         return m_nLoadStatus = NVAPI_LIBRARY_NOT_FOUND;
     }
 
-    // The driver is initialised once when it is loaded; a driver that cannot start is let go.
+    // The driver is initialised once when it is loaded; a driver that cannot start is let go, once
+    // it has said why.
     auto init = reinterpret_cast<NvAPI_Initialize_t>(m_pQueryInterface(nvid::Initialize));
-    if (!init || init() != NVAPI_OK) {
+    const NvAPI_Status started = init ? init() : NVAPI_NO_IMPLEMENTATION;
+    if (started != NVAPI_OK) {
+        std::string problem = StartProblem();
+        if (problem.empty())
+            problem = "the driver " + m_strPath + " did not start (status " + std::to_string(started) + ")";
+        Report(problem);
         m_pQueryInterface = nullptr;
         ::dlclose(m_hLibrary);
         m_hLibrary = nullptr;
         return m_nLoadStatus = NVAPI_ERROR;
     }
     return m_nLoadStatus = NVAPI_OK;
+}
+
+std::string NvApiLoader::StartProblem()
+{
+    auto problem =
+        m_pQueryInterface
+            ? reinterpret_cast<Korvax_GetStartProblem_t>(m_pQueryInterface(nvid::Korvax_GetStartProblem))
+            : nullptr;
+    const char* text = problem ? problem() : nullptr;
+    return text ? text : "";
+}
+
+void NvApiLoader::Report(const std::string& text)
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    m_strProblem = text;
+    std::fprintf(stderr, "korvax: %s\n", text.c_str());
 }
 
 void* NvApiLoader::QueryInterface(NvU32 id)
@@ -222,7 +266,17 @@ NvAPI_Status NvApiLoader::NvAPI_GetErrorMessage(NvAPI_Status s, NvAPI_ShortStrin
 NvAPI_Status NvApiLoader::NvAPI_EnumPhysicalGPUs(NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPUS],
                                                  NvU32* count)
 {
-    KORVAX_NVAPI_CALL(kEnumPhysicalGPUs, NvAPI_EnumPhysicalGPUs_t, handles, count);
+    NvAPI_EnumPhysicalGPUs_t fn = nullptr;
+    NvAPI_Status status = Get(kEnumPhysicalGPUs, &fn);
+    if (status != NVAPI_OK)
+        return status;
+    status = fn(handles, count);
+    // A driver that started but finds no card: the user learns why (when the driver knows) once.
+    if (status != NVAPI_OK) {
+        std::string problem = StartProblem();
+        Report(problem.empty() ? "the driver " + m_strPath + " found no NVIDIA card" : problem);
+    }
+    return status;
 }
 NvAPI_Status NvApiLoader::NvAPI_EnumNvidiaDisplayHandle(NvU32 index, NvDisplayHandle* handle)
 {

@@ -9,6 +9,8 @@
 //   -2  no library, not a shared library, or no nvapi_QueryInterface export
 //   -3  the library lacks the operation's interface id
 // otherwise the driver's own status. Each entry is looked up once and kept.
+// When the library cannot be opened, its driver does not start or finds no card, one line on
+// standard error says why (the driver's own reason where it gives one) and what would mend it.
 //
 // The methods carry the driver's own names so callers read like driver code, e.g. the card line:
 //     NvAPI_ShortString szName = {};
@@ -40,6 +42,8 @@ public:
     NvAPI_Status Load();
     // The path resolved for the library (after Load).
     const std::string& LibraryPath() const { return m_strPath; }
+    // The line written on standard error about the driver's start, "" while there was none.
+    const std::string& Problem() const { return m_strProblem; }
     // The raw entry for an id, or nullptr (library not usable, id unknown). Looked up once.
     void* QueryInterface(NvU32 id);
 
@@ -104,7 +108,14 @@ private:
         return status;
     }
 
+    // The driver's own reason for its failed start, "" when it gives none.
+    std::string StartProblem();
+    // Writes "korvax: <text>" on standard error, the first time only.
+    void Report(const std::string& text);
+
     std::string m_strPath;
+    std::string m_strProblem;
+    bool m_bReported = false;
     bool m_bTried = false;
     NvAPI_Status m_nLoadStatus = NVAPI_LIBRARY_NOT_FOUND;
     void* m_hLibrary = nullptr;

@@ -4,9 +4,28 @@
 
 #include "app/AutoRun.h"
 #include "config/ConfigFile.h"
+#include "config/IniFile.h"
 #include "dialogs/DlgMsg.h"
 
+#include <cstdio>
+
 namespace {
+
+// A first start that could not store the card's own values as "Default" and "Start_OC".
+constexpr char kMsgSaveDefaultsFail[] = "Save default configuration to file fail!";
+
+// A failed storing of the card's values is told when the file was created at this start; when the
+// creation itself failed, that was told already, and once is enough.
+void TellSaveDefaultsFailure(CWnd* parent, const char* cfgFile)
+{
+    IniFile ini(cfgFile);
+    IniKey key = {};
+    std::snprintf(key.szSection, sizeof key.szSection, "%s", config::kSectionKorv);
+    std::snprintf(key.szKey, sizeof key.szKey, "%s", "Initialized");
+    ini.ReadKey(key);
+    if (key.nValue == 1)
+        CDlgMsg::Show(parent, kMsgSaveDefaultsFail);
+}
 
 config::StartupHooks StartupHooks(CWnd* parent)
 {
@@ -52,10 +71,12 @@ void CKorvaxDlg::InitConfigClock()
 
 void CKorvaxDlg::SaveDefaultsOffset()
 {
-    config::SaveDefaultsOffset(m_strCfgFile, RowsOf(*this));
+    if (config::SaveDefaultsOffset(m_strCfgFile, RowsOf(*this)) != 0)
+        TellSaveDefaultsFailure(this, m_strCfgFile);
 }
 
 void CKorvaxDlg::SaveDefaultsClock()
 {
-    config::SaveDefaultsClock(m_strCfgFile, RowsOf(*this));
+    if (config::SaveDefaultsClock(m_strCfgFile, RowsOf(*this)) != 0)
+        TellSaveDefaultsFailure(this, m_strCfgFile);
 }

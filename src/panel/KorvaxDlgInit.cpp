@@ -80,6 +80,7 @@ BOOL CKorvaxDlg::OnInitDialog()
     m_dlgInfo.m_pGpuControl = &m_gpu;
     m_dlgSetting.SetCfgFile(m_strCfgFile);
     m_dlgSetting.m_pGpuControl = &m_gpu;
+    m_dlgBios.m_pGpuControl = &m_gpu; // the BIOS tool works on the card chosen in the settings
 
     if (m_nMode == kModeEasy) {
         ShowEasyControls(TRUE);

@@ -167,6 +167,7 @@ DialogTemplate BiosDialog()
         {"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, CRect(0, 0, 20, 14)});
     c.push_back(Button("Cancel", IDCANCEL));
     c.push_back(Button("X", IDC_BIOS_CLOSE));
+    c.push_back(Text("", IDC_BIOS_STATUS));
     return t;
 }
 

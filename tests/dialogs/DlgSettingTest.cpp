@@ -4,6 +4,7 @@
 #include "app/AutoRun.h"
 #include "res/Resource.h"
 #include "tests/dialogs/DialogsFixture.h"
+#include "tests/support/IconFiles.h"
 
 namespace {
 
@@ -56,7 +57,14 @@ TEST_F(DlgSettingTest, AMissingFileGivesItsFourNoticesInOrderAndLeavesTheOptions
     EXPECT_EQ(dlg->m_bAutoOverClock, 0);
     EXPECT_EQ(dlg->m_bStartupMinimize, 0);
     EXPECT_EQ(dlg->m_bSynchronize, 0);
-    EXPECT_FALSE(ShowsOn(*dlg, IDC_SET_ALL_GPU));
+    // Each option shows the unlit check icon: off, not a button without its icon.
+    for (int id : {IDC_SET_LAUNCH, IDC_SET_OVERCLOCK, IDC_SET_MIN, IDC_SET_ALL_GPU}) {
+        SCOPED_TRACE(id);
+        auto* button = static_cast<CButtonST*>(dlg->GetDlgItem(id));
+        EXPECT_TRUE(test::ShowsIconFile(button->GetIconOut(), appDir.file("Resource/Check.ICO")));
+        EXPECT_TRUE(test::ShowsIconFile(button->GetIconIn(), appDir.file("Resource/Check.ICO")));
+        EXPECT_FALSE(ShowsOn(*dlg, id));
+    }
 }
 
 TEST_F(DlgSettingTest, AMissingKeyCountsAsOnAndOnePressWritesZero)

@@ -504,7 +504,7 @@ TEST_F(NvmlBridge, OlderDriversLackOnlyWhatNeedsTheirMissingFunctions)
     }
 }
 
-TEST_F(NvmlBridge, ALibraryThatIsNotAUsableNvmlFailsTheStart)
+TEST_F(NvmlBridge, ALibraryThatIsNotAUsableNvmlFailsTheStartAndSaysWhatToInstall)
 {
     test::TempDir dir;
     test::TempDir::Write(dir.file("text.so"), "not a library");
@@ -514,13 +514,25 @@ TEST_F(NvmlBridge, ALibraryThatIsNotAUsableNvmlFailsTheStart)
         const char* name;
         std::string library;
         std::string scenario;
+        std::string cause;  // the start problem's text begins so
+        const char* remedy; // and goes on to say this
     } rows[] = {
-        {"missing", dir.file("absent.so"), ""},
-        {"not a library", dir.file("text.so"), ""},
-        {"a pipe, which must not block the start", dir.file("pipe.so"), ""},
-        {"a folder", dir.path(), ""},
-        {"a library without nvmlInit_v2", test::SimLibraryPath(), ""},
-        {"NVML's start fails", test::NvmlDoublePath(), "init-fails 9\n"},
+        {"missing", dir.file("absent.so"), "", dir.file("absent.so") + " was not found", "nvidia-driver"},
+        {"not a library", dir.file("text.so"), "", dir.file("text.so") + " was not found", "nvidia-driver"},
+        {"a pipe, which must not block the start", dir.file("pipe.so"), "", dir.file("pipe.so"),
+         "nvidia-driver"},
+        {"a folder", dir.path(), "", dir.path(), "nvidia-driver"},
+        {"a library without nvmlInit_v2", test::SimLibraryPath(), "", test::SimLibraryPath(),
+         "nvidia-driver"},
+        {"NVML finds no driver", test::NvmlDoublePath(), "init-fails 9\n", "NVML says no NVIDIA driver",
+         "nvidia-driver"},
+        {"NVML may not open the devices", test::NvmlDoublePath(), "init-fails 4\n", "NVML may not open",
+         "permissions"},
+        {"NVML fails otherwise", test::NvmlDoublePath(), "init-fails 999\n",
+         "NVML did not start (Double error)", "reinstall"},
+    };
+    auto problem = [&] {
+        return std::string(bridge.Get<Korvax_GetStartProblem_t>(nvid::Korvax_GetStartProblem)());
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -529,7 +541,13 @@ TEST_F(NvmlBridge, ALibraryThatIsNotAUsableNvmlFailsTheStart)
         NvPhysicalGpuHandle h[NVAPI_MAX_PHYSICAL_GPUS] = {};
         NvU32 n = 0;
         EXPECT_NE(bridge.Get<NvAPI_EnumPhysicalGPUs_t>(nvid::EnumPhysicalGPUs)(h, &n), NVAPI_OK);
+        EXPECT_EQ(problem().rfind(row.cause, 0), 0u) << problem();
+        EXPECT_NE(problem().find(row.remedy), std::string::npos) << problem();
     }
+    ASSERT_EQ(Start(kNvmlCard), NVAPI_OK);
+    EXPECT_EQ(problem(), "") << "a good start has nothing to say";
+    ASSERT_EQ(Start("driver 580.95.05\n"), NVAPI_OK);
+    EXPECT_EQ(problem().rfind("NVML found no NVIDIA card", 0), 0u) << problem();
 }
 
 TEST_F(NvmlBridge, GpuCountsFromNoneToMoreThanTheHandlesHold)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,7 @@ struct RunResult
 {
     int exitCode = -1;
     QStringList stderrLines;
+    QString out; // standard output
     QImage image;
 };
 
@@ -59,6 +61,7 @@ RunResult RunKorvax(const QMap<QString, QString>& env, const test::TempDir& dir,
         return r;
     }
     r.exitCode = process.exitCode();
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
     const QString err = QString::fromUtf8(process.readAllStandardError());
     for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
         if (!line.startsWith("QStandardPaths")) // Qt's own notices about the runtime folder
@@ -137,6 +140,7 @@ TEST(ScreenshotRun, OffsetCardStartsWithoutAnyMessage)
     RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "offset"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrLines, QStringList{});
+    EXPECT_EQ(r.out, "") << "no trace lines unless asked for";
     ExpectShowsTheMainWindow(r.image);
 }
 
@@ -145,7 +149,9 @@ TEST(ScreenshotRun, NoCardGivesTheEnumerationMessagesAndGoesOn)
     test::TempDir dir;
     RunResult r = RunKorvax({{"KORVAX_SIM_SCENARIO", "none"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.stderrLines, (QStringList{"NvAPI_EnumPhysicalGPUs failed", "NvAPI_EnumPhysicalGPUs failed",
+    const QString driver = QString::fromStdString(dir.file("app/libkorvax-simgpu.so"));
+    EXPECT_EQ(r.stderrLines, (QStringList{"korvax: the driver " + driver + " found no NVIDIA card",
+                                          "NvAPI_EnumPhysicalGPUs failed", "NvAPI_EnumPhysicalGPUs failed",
                                           "Application will not work normally!"}));
     ExpectShowsTheMainWindow(r.image, false);
 }
@@ -155,8 +161,11 @@ TEST(ScreenshotRun, MissingDriverLibraryGivesTheInitialisationMessagesAndGoesOn)
     test::TempDir dir;
     RunResult r = RunKorvax({{"KORVAX_NVAPI", "/nonexistent/libnvapi.so"}}, dir);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
-                                          "Application will not work normally!"}));
+    EXPECT_EQ(
+        r.stderrLines,
+        (QStringList{"korvax: cannot open the driver library /nonexistent/libnvapi.so: No "
+                     "such file or directory (named by KORVAX_NVAPI)",
+                     "Initial nvAPI fail!", "Initial nvapi fail!", "Application will not work normally!"}));
     ExpectShowsTheMainWindow(r.image, false);
 }
 
@@ -183,8 +192,54 @@ TEST(ScreenshotRun, WithoutAScenarioTheRealCardsDriverShowsTheNvmlCard)
     RunResult none =
         RunKorvax({{"KORVAX_SIM_SCENARIO", ""}, {"KORVAX_NVML", "/nonexistent/libnvidia-ml.so.1"}}, other);
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.stderrLines, (QStringList{"Initial nvAPI fail!", "Initial nvapi fail!",
-                                             "Application will not work normally!"}));
+    // The three texts of a failed start, after one line that names the cause and what to install.
+    EXPECT_EQ(
+        none.stderrLines,
+        (QStringList{"korvax: /nonexistent/libnvidia-ml.so.1 was not found or is not NVIDIA's management "
+                     "library: install NVIDIA's driver (Debian: nvidia-driver, from non-free)",
+                     "Initial nvAPI fail!", "Initial nvapi fail!", "Application will not work normally!"}));
+    EXPECT_EQ(none.out, "");
+
+    // Asked for, the trace lines come on standard output.
+    test::TempDir verbose;
+    RunResult traced = RunKorvax({{"KORVAX_SIM_SCENARIO", ""},
+                                  {"KORVAX_NVML", "/nonexistent/libnvidia-ml.so.1"},
+                                  {"KORVAX_VERBOSE", "1"}},
+                                 verbose);
+    EXPECT_TRUE(traced.out.startsWith("Get current state  ")) << traced.out.toStdString();
+}
+
+// Regression: a driver named without a folder was searched for along LD_LIBRARY_PATH, and a FIFO
+// of that name there blocked the start for ever.
+TEST(ScreenshotRun, ADriverNamedWithoutAFolderNeverHangsTheStart)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("libs"));
+    ASSERT_EQ(::mkfifo(dir.file("libs/fifo").c_str(), 0600), 0);
+    const QString libs = QString::fromStdString(dir.file("libs"));
+    const struct
+    {
+        const char* name;
+        QMap<QString, QString> env;
+        QString line; // on standard error, before the failed start's texts
+    } rows[] = {
+        {"KORVAX_NVAPI",
+         {{"KORVAX_NVAPI", "fifo"}, {"LD_LIBRARY_PATH", libs}},
+         "korvax: cannot open the driver library fifo: the name has no folder; give the library's path, such "
+         "as ./fifo (named by KORVAX_NVAPI)"},
+        {"KORVAX_NVML",
+         {{"KORVAX_SIM_SCENARIO", ""}, {"KORVAX_NVML", "fifo"}, {"LD_LIBRARY_PATH", libs}},
+         "korvax: fifo was not found or is not NVIDIA's management library: install NVIDIA's driver (Debian: "
+         "nvidia-driver, from non-free)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir run;
+        RunResult r = RunKorvax(row.env, run);
+        EXPECT_EQ(r.exitCode, 0) << "the start went on";
+        EXPECT_EQ(r.stderrLines, (QStringList{row.line, "Initial nvAPI fail!", "Initial nvapi fail!",
+                                              "Application will not work normally!"}));
+    }
 }
 
 TEST(ScreenshotRun, ASecondCopyIsAskedAboutAndContinuesOnYes)

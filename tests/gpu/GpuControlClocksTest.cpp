@@ -62,6 +62,15 @@ TEST_F(GpuClocks, PerfClocksTraceTheirEntriesAndAlwaysReadTheFirstGpu)
     EXPECT_EQ(gpu->GetTopPerfClocks(0, &top), 0);
     EXPECT_EQ(top.nGfxDefault, 772000u); // the top level is P0
 
+    // Standard output stays clean unless the trace lines are asked for.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gpu->GetPerfClocks(&info), 0);
+    ::setenv("KORVAX_VERBOSE", "0", 1);
+    EXPECT_EQ(gpu->GetPerfClocks(&info), 0);
+    ::unsetenv("KORVAX_VERBOSE");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
     // After a failed call: the trace lines of the record as it was, zero clocks, 1.
     ctl->injectFault(nvid::GPU_GetPerfClocks, kSimFaultAlways, 0, 0);
     info.nMemClock = info.nGfxClock = info.nProcClock = 1;
@@ -323,12 +332,14 @@ TEST(GpuClocksQuirks, TableWithoutVoltageEntriesUsesTheRecordsFirstEntry)
     EXPECT_EQ(control.GetPstateClocks(&info, -1, 0), 0);
     EXPECT_EQ(control.m_nLastVoltage, 950u);
 
+    ::setenv("KORVAX_VERBOSE", "1", 1);
     testing::internal::CaptureStdout();
     EXPECT_EQ(control.SetP0Voltage(-1, 1010), 0);
     info = {};
     info.nGfxClock = 600000;
     EXPECT_EQ(control.SetP0Clocks(info, -1), 0);
     std::fflush(stdout);
+    ::unsetenv("KORVAX_VERBOSE");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "02 Will set the P0 state voltage = 1010 mv\nSet pState Info(0) NVAPI_OK\n"
               "02 Will set the P0 state voltage = 950 mv\nSet pState Info(0) NVAPI_OK\n");

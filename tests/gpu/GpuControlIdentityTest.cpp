@@ -1,4 +1,5 @@
 // The driver loader's statuses, GpuControl's start and its identification reads.
+#include "tests/driver/NvmlDouble.h"
 #include "tests/gpu/GpuTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -15,24 +16,46 @@ struct LoaderCase
     const char* what;
     std::string path;
     NvAPI_Status status;
+    std::string problem; // the line on standard error
 };
 
-TEST(NvApiLoader, LibraryThatIsMissingOrNotADriverGivesMinusTwoEverywhere)
+TEST(NvApiLoader, LibraryThatIsMissingOrNotADriverGivesMinusTwoEverywhereAndSaysWhy)
 {
     test::TempDir dir;
     test::TempDir::Write(dir.file("text.so"), "this is not a shared library\n");
     ::mkfifo(dir.file("fifo.so").c_str(), 0600);
+    const std::string noExport = test::BinDir() + "/tests/libkorvax-test-noexport.so";
+    const std::string reinstall = "; reinstall korvax";
     const LoaderCase cases[] = {
-        {"missing", dir.file("nothing-here.so"), NVAPI_LIBRARY_NOT_FOUND},
+        {"missing", dir.file("nothing-here.so"), NVAPI_LIBRARY_NOT_FOUND,
+         "cannot open the driver library " + dir.file("nothing-here.so") + ": No such file or directory" +
+             reinstall},
         // Regression: loading a FIFO blocked the start for ever.
-        {"a FIFO, never read", dir.file("fifo.so"), NVAPI_LIBRARY_NOT_FOUND},
-        {"a folder", dir.path(), NVAPI_LIBRARY_NOT_FOUND},
-        {"not a shared library", dir.file("text.so"), NVAPI_LIBRARY_NOT_FOUND},
-        {"no export", test::BinDir() + "/tests/libkorvax-test-noexport.so", NVAPI_LIBRARY_NOT_FOUND},
+        {"a FIFO, never read", dir.file("fifo.so"), NVAPI_LIBRARY_NOT_FOUND,
+         "cannot open the driver library " + dir.file("fifo.so") + ": not a regular file" + reinstall},
+        // Regression: a bare name was searched for along LD_LIBRARY_PATH, where a FIFO of that name
+        // blocked the start for ever.
+        {"a bare name", "fifo", NVAPI_LIBRARY_NOT_FOUND,
+         "cannot open the driver library fifo: the name has no folder; give the library's path, such as "
+         "./fifo" +
+             reinstall},
+        {"a folder", dir.path(), NVAPI_LIBRARY_NOT_FOUND,
+         "cannot open the driver library " + dir.path() + ": not a regular file" + reinstall},
+        {"not a shared library", dir.file("text.so"), NVAPI_LIBRARY_NOT_FOUND,
+         "cannot open the driver library " + dir.file("text.so") + ": "},
+        {"no export", noExport, NVAPI_LIBRARY_NOT_FOUND,
+         noExport + " is not a driver library: it has no nvapi_QueryInterface"},
     };
+    ::unsetenv("KORVAX_NVAPI");
     for (const LoaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
         NvApiLoader loader(c.path);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(loader.NvAPI_Initialize(), c.status) << c.what;
+        EXPECT_EQ(loader.NvAPI_Initialize(), c.status) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loader.Problem().rfind(c.problem, 0), 0u) << loader.Problem();
+        EXPECT_EQ(err, "korvax: " + loader.Problem() + "\n") << "one line, once";
         NvAPI_ShortString name = {};
         EXPECT_EQ(loader.NvAPI_GPU_GetFullName(nullptr, name), c.status) << c.what;
         NvDRSSessionHandle s = nullptr;
@@ -67,6 +90,8 @@ TEST(NvApiLoader, DriverThatFailsToInitialiseIsReleasedWithMinusOne)
     NvU32 count = 0;
     NvPhysicalGpuHandle handles[NVAPI_MAX_PHYSICAL_GPUS] = {};
     EXPECT_EQ(loader.NvAPI_EnumPhysicalGPUs(handles, &count), NVAPI_ERROR); // the first try's result sticks
+    // A driver that gives no reason of its own is named with its status.
+    EXPECT_EQ(loader.Problem(), "the driver " + test::SimLibraryPath() + " did not start (status -1)");
 }
 
 TEST(NvApiLoader, DefaultPathComesFromTheEnvironment)
@@ -97,6 +122,36 @@ TEST(NvApiLoader, DefaultPathComesFromTheEnvironment)
 class GpuIdentity : public GpuTest
 {
 };
+
+TEST_F(GpuIdentity, TheNvmlDriversOwnReasonIsTheLineForAStartWithoutDriverOrCard)
+{
+    test::NvmlDouble nvml;
+    const struct
+    {
+        const char* name;
+        std::string scenario;
+        std::string library;
+        std::string problem;
+    } rows[] = {
+        {"no NVML", "", "/nonexistent/libnvidia-ml.so.1",
+         "/nonexistent/libnvidia-ml.so.1 was not found or is not NVIDIA's management library: install "
+         "NVIDIA's driver (Debian: nvidia-driver, from non-free)"},
+        {"no driver", "init-fails 9\n", "", "NVML says no NVIDIA driver is running: install NVIDIA's driver"},
+        {"no card", "driver 580.95.05\n", "", "NVML found no NVIDIA card: check that nvidia-smi lists one"},
+        {"a card", test::kNvmlCard, "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nvml.Use(row.scenario, 555, row.library);
+        NvApiLoader loader(test::NvmlBridgePath());
+        GpuControl control(loader);
+        testing::internal::CaptureStderr();
+        control.Initialize();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loader.Problem().rfind(row.problem, 0), 0u) << loader.Problem();
+        EXPECT_EQ(err, row.problem.empty() ? "" : "korvax: " + loader.Problem() + "\n");
+    }
+}
 
 TEST_F(GpuIdentity, InitializeReadsHandlesDisplaysAndTheSelectedCardsIds)
 {

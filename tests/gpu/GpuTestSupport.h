@@ -6,6 +6,7 @@
 #include "tests/driver/SimLibrary.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -40,10 +41,16 @@ protected:
         ctl->clearWriteLog();
     }
 
-    static void BeginCapture() { testing::internal::CaptureStdout(); }
+    // The trace lines, which are written only when asked for.
+    static void BeginCapture()
+    {
+        ::setenv("KORVAX_VERBOSE", "1", 1);
+        testing::internal::CaptureStdout();
+    }
     static std::string EndCapture()
     {
         std::fflush(stdout);
+        ::unsetenv("KORVAX_VERBOSE");
         return testing::internal::GetCapturedStdout();
     }
 

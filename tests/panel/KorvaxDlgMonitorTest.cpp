@@ -6,6 +6,8 @@
 #include "tests/panel/PanelFixture.h"
 #include "tests/support/WndHarness.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -195,19 +197,28 @@ TEST_F(MonitorTest, TheFanRowFollowsTheReadingOnlyInAdvanceModeWithTheFanAutomat
 TEST_F(MonitorTest, TheSelectedGpusFanCopyDecidesTheFlagAtEachTick)
 {
     Open("rig");
-    // Synchronize off: A/M switched to manual on GPU 0 only, then GPU 1 chosen.
-    dlg->m_bFanAuto = 0;
-    dlg->m_bFanAutoGpu[0] = 0;
+    // Each tick takes the flag from the selected GPU's copy, whatever the flag was and whatever the
+    // other copies say: with GPU 1 chosen, only copy 1 counts.
+    const struct
+    {
+        const char* name;
+        int copies[4];
+        int before;
+        int after;
+    } rows[] = {
+        {"manual on GPU 0 only", {0, 1, 1, 1}, 0, 1},
+        {"manual on GPU 1 only", {1, 0, 1, 1}, 1, 0},
+        {"every copy manual", {0, 0, 0, 0}, 1, 0},
+        {"every copy automatic", {1, 1, 1, 1}, 0, 1},
+    };
     dlg->m_gpu.m_nCurGpu = 1;
-    test::Advance(500);
-    EXPECT_EQ(dlg->m_bFanAuto, 1);
-
-    // Synchronize on: the press wrote every copy.
-    for (int& copy : dlg->m_bFanAutoGpu)
-        copy = 0;
-    dlg->m_bFanAuto = 0;
-    test::Advance(500);
-    EXPECT_EQ(dlg->m_bFanAuto, 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::copy(std::begin(row.copies), std::end(row.copies), dlg->m_bFanAutoGpu);
+        dlg->m_bFanAuto = row.before;
+        test::Advance(500);
+        EXPECT_EQ(dlg->m_bFanAuto, row.after);
+    }
 }
 
 TEST_F(MonitorTest, AMinimisedStartHidesTheWindowOnceTenMillisecondsAfterTheTimersStart)

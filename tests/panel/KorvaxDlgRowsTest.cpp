@@ -1,6 +1,7 @@
 // The five adjustment rows: what the card fills in at start, minus and plus, the sliders, the
 // coupling of the clock family's rows 1 and 2, Lock and A/M. Nothing here reaches the card.
 #include "tests/panel/OverclockFixture.h"
+#include "tests/support/IconFiles.h"
 
 namespace {
 
@@ -60,6 +61,71 @@ TEST_F(OverclockTest, EachFamilyShowsItsRowsWithTheCardsValuesLimitsAndUnits)
                                    "SetCoolerLevels gpu=0 ver=0x100A4 level=" + level + " policy=32 -> 0",
                                }));
         dlg.reset();
+    }
+}
+
+// A read that fails at start leaves its rows at 0 and disabled; the other rows come from the card.
+TEST_F(OverclockTest, AReadThatFailsAtStartLeavesItsRowsAtZeroAndDisabled)
+{
+    const RowsSeen offset[5] = {{"", "0", "", 0, 500, true},
+                                {"", "0", "", 0, 1000, true},
+                                {"", "N/A", "", 40, 255, false},
+                                {"", "100", "", 50, 132, true},
+                                {"", "30", "", 30, 100, true}};
+    const RowsSeen fan = {"", "40", "", 40, 100, true}; // the clock card's fan row
+    const RowsSeen off = {"", "0", "", 0, 0, false};
+    struct Case
+    {
+        const char* name;
+        const char* scenario;
+        std::vector<NvU32> failing; // interface ids that fail at every call
+        RowsSeen rows[5];
+    } cases[] = {
+        {"offset: the pstates read",
+         "offset",
+         {nvid::GPU_GetPstates20},
+         {off, off, offset[2], offset[3], offset[4]}},
+        {"offset: the power limits read",
+         "offset",
+         {nvid::GPU_ClientPowerPoliciesGetInfo},
+         {offset[0], offset[1], offset[2], off, offset[4]}},
+        {"offset: the power target read",
+         "offset",
+         {nvid::GPU_ClientPowerPoliciesGetStatus},
+         {offset[0], offset[1], offset[2], off, offset[4]}},
+        // The perf clocks stand in for the pstates: the clocks of the moment (an idle card), no
+        // voltage.
+        {"clock: the pstates read",
+         "clock",
+         {nvid::GPU_GetPstatesInfo},
+         {{"", "51", "", 25, 102, true},
+          {"", "101", "", 50, 202, true},
+          {"", "135", "", 67, 270, true},
+          {"", "0", "", 500, 1600, false},
+          fan}},
+        {"clock: the pstates and the perf-clocks read",
+         "clock",
+         {nvid::GPU_GetPstatesInfo, nvid::GPU_GetPerfClocks},
+         {off, off, {"", "N/A", "", 0, 0, false}, {"", "0", "", 500, 1600, false}, fan}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenCard(c.scenario, [&](const SimControlApi& ctl) {
+            for (NvU32 id : c.failing)
+                ctl.injectFault(id, kSimFaultAlways, 0, 0);
+        });
+        for (int row = 1; row <= 5; ++row) {
+            SCOPED_TRACE(row);
+            const RowsSeen& want = c.rows[row - 1];
+            EXPECT_EQ(ValueText(row), want.value);
+            EXPECT_EQ(dlg->m_slider[row - 1].GetRangeMin(), want.min);
+            EXPECT_EQ(dlg->m_slider[row - 1].GetRangeMax(), want.max);
+            EXPECT_EQ(dlg->m_slider[row - 1].IsEnabled(), want.enabled);
+            EXPECT_EQ(dlg->m_bRowEnabled[row - 1] != 0, want.enabled);
+        }
+        EXPECT_TRUE(shown.empty()) << "no read failure is reported";
+        dlg.reset();
+        sim.Control()->clearFaults();
     }
 }
 
@@ -256,9 +322,27 @@ TEST_F(OverclockTest, TheTogglesLightTheirIconsAndTheStepAndProfileButtonsTheCho
     EXPECT_EQ(dlg->m_nRow1, 0);
     EXPECT_EQ(NewWrites().size(), 2u) << "only the fan self-test";
 
+    // The chosen step's button alone shows its lit icon.
     Press(IDC_BTN_EASY);
-    Press(IDC_BTN_STEP10);
-    EXPECT_EQ(dlg->m_nStep, 3);
+    const struct
+    {
+        int press;
+        const char* icons[3]; // of the 2 %, 5 % and 10 % buttons
+    } steps[] = {
+        {IDC_BTN_STEP10, {"2.ICO", "5.ICO", "10H.ICO"}},
+        {IDC_BTN_STEP5, {"2.ICO", "5H.ICO", "10.ICO"}},
+        {IDC_BTN_STEP2, {"2H.ICO", "5.ICO", "10.ICO"}},
+    };
+    CButtonST* buttons[3] = {&dlg->m_btnStep2, &dlg->m_btnStep5, &dlg->m_btnStep10};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.press);
+        Press(step.press);
+        for (int i = 0; i < 3; ++i) {
+            const std::string file = appDir.file(std::string("Resource/") + step.icons[i]);
+            EXPECT_TRUE(test::ShowsIconFile(buttons[i]->GetIconOut(), file)) << step.icons[i];
+            EXPECT_TRUE(test::ShowsIconFile(buttons[i]->GetIconIn(), file)) << step.icons[i];
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "tests/support/WndHarness.h"
 
 #include <QTimer>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
 
 namespace {
 
@@ -47,6 +50,35 @@ TEST_F(PanelTest, TheFirstStartCreatesTheCardsConfigurationBesideTheProgramAndTh
     Open("offset");
     EXPECT_EQ(test::TempDir::Read(path), first);
     EXPECT_TRUE(shown.empty());
+}
+
+// Regression: a first start whose card values could not be stored said nothing.
+TEST_F(PanelTest, AFirstStartThatCannotStoreTheCardsValuesSaysSo)
+{
+    // The file of a whole first start; the one the creation writes holds zeros where the card's
+    // values go, so it is shorter. Files may grow to just under the whole one: the creation
+    // succeeds, the storing of the card's values cannot.
+    const std::string path = appDir.file("Korv_DID1180.cfg");
+    Open("offset");
+    const std::string whole = test::TempDir::Read(path);
+    dlg.reset();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(shown.empty());
+
+    struct rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = whole.size() - 1;
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Open("offset");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Save default configuration to file fail!");
+    EXPECT_FALSE(shown[0].standardBox);
+    EXPECT_NE(test::TempDir::Read(path).find("Initialized=1"), std::string::npos) << "the creation stands";
 }
 
 TEST_F(PanelTest, TheDeviceIdDecidesTheFamilyAndNamesTheConfigurationFile)

@@ -20,10 +20,24 @@ namespace {
 const char* kUsage = "usage: nvflash [--index=N] --save FILE    save the card's BIOS image to FILE\n"
                      "       nvflash [--index=N] [-A] [-4] [-5] [-6] FILE\n"
                      "                                         write the image FILE to the card\n"
+                     "       nvflash --list                    list the cards: index, device id, BIOS\n"
                      "  --index=N, -iN  the card to work on (default: the first)\n"
                      "  -A -4 -5 -6     accepted as the real tool's overrides; an image made for another\n"
                      "                  device id is refused all the same\n"
-                     "Simulated cards only. KORVAX_NVFLASH_LOG=FILE appends each run's arguments to FILE.\n";
+                     "Simulated cards only. KORVAX_NVFLASH_LOG=FILE appends each run's arguments to FILE;\n"
+                     "KORVAX_NVFLASH_SECONDS=N makes a save or a write take N seconds, as a real one does.\n";
+
+// A real write takes about a minute; a test may ask for that slowness, one progress line a second.
+void TakeTime(const char* what)
+{
+    const char* env = std::getenv("KORVAX_NVFLASH_SECONDS");
+    const int seconds = env ? std::atoi(env) : 0;
+    for (int i = 0; i < seconds; ++i) {
+        std::printf("%s: %d %%\n", what, 100 * i / seconds);
+        std::fflush(stdout);
+        ::sleep(1);
+    }
+}
 
 int Fail(const std::string& what, int code = 1)
 {
@@ -72,7 +86,7 @@ struct Card
 };
 
 // Opens the simulated driver and reads the card's identity and BIOS version; 0 or an exit code.
-int OpenCard(int index, Card& card)
+int OpenCard(int index, Card& card, NvU32* cards = nullptr)
 {
     const std::string path = LibraryPath();
     void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -92,6 +106,8 @@ int OpenCard(int index, Card& card)
     if (!init || !enumerate || !pciIds || !bios || init() != NVAPI_OK ||
         enumerate(handles, &count) != NVAPI_OK || count == 0)
         return Fail("no NVIDIA display adapter found", 2);
+    if (cards)
+        *cards = count;
     if (index < 0 || static_cast<NvU32>(index) >= count)
         return Fail("no display adapter with index " + std::to_string(index), 2);
     card.handle = handles[index];
@@ -110,6 +126,7 @@ int OpenCard(int index, Card& card)
 
 int Save(const Card& card, const std::string& file)
 {
+    TakeTime("Reading");
     const std::string bytes = nvflash::EncodeImage(card.image);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
@@ -135,11 +152,26 @@ int Flash(const Card& card, int index, const std::string& file)
                       image.deviceId, card.image.deviceId);
         return Fail(what);
     }
+    TakeTime("Writing");
     char reason[256] = {};
     const std::string command = "flash-bios " + std::to_string(index) + " " + image.version;
     if (card.control->sessionCommand(command.c_str(), reason) != 0)
         return Fail(reason);
     std::printf("Update successful.\n");
+    return 0;
+}
+
+// Every card of the session, one line each: "INDEX DEVICE-ID BIOS-VERSION", so a test can see which
+// card a write reached.
+int List()
+{
+    NvU32 cards = 0;
+    for (NvU32 index = 0; index == 0 || index < cards; ++index) {
+        Card card;
+        if (int rc = OpenCard(static_cast<int>(index), card, &cards))
+            return rc;
+        std::printf("%u %04X %s\n", index, card.image.deviceId, card.image.version.c_str());
+    }
     return 0;
 }
 
@@ -156,6 +188,9 @@ int main(int argc, char** argv)
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (a == "--list" || a == "-a") {
+            return List();
         }
         if ((a == "--save" || a == "-b") && i + 1 < argc) {
             save = true;

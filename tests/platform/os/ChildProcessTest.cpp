@@ -91,4 +91,82 @@ TEST(ChildProcess, AHungChildIsEndedWithEverythingItStarted)
     EXPECT_TRUE(Ended(pid)) << "the child's own child " << pid;
 }
 
+TEST(ChildProcess, APolledChildIsNeverWaitedForAndItsLastLineIsKept)
+{
+    TempDir dir;
+    const std::string go = dir.file("go");
+    const std::string tool = Script(dir, "echo 'Reading: 0 %'\nprintf 'Writing\\r50 %%\\r'\n"
+                                         "while [ ! -e '" +
+                                             go +
+                                             "' ]; do sleep 0.01; done\n"
+                                             "echo 'ERROR: the adapter went away' >&2\necho >&2\nexit 4\n");
+    os::ChildProcess child;
+    ASSERT_TRUE(child.Start(tool, {"tool"}, dir.path()));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(child.Poll());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "Poll never waits";
+    EXPECT_TRUE(child.Running());
+    EXPECT_EQ(child.Result(), os::kChildRunning);
+    for (int i = 0; i < 500 && child.LastLine() != "50 %"; ++i) {
+        child.WaitForActivity(10);
+        child.Poll();
+    }
+    EXPECT_EQ(child.LastLine(), "50 %") << "a progress line ends in a carriage return";
+    TempDir::Write(go, "");
+    while (!child.Poll())
+        child.WaitForActivity(1000);
+    EXPECT_EQ(child.Result(), 4);
+    EXPECT_EQ(child.LastLine(), "ERROR: the adapter went away") << "standard error, blank lines left out";
+    EXPECT_FALSE(child.Start("", {"x"}, ""));
+}
+
+TEST(ChildProcess, ARunningChildIsWaitedForWhenItsObjectGoesAndEndedOnlyByKill)
+{
+    TempDir dir;
+    {
+        os::ChildProcess child;
+        ASSERT_TRUE(child.Start(Script(dir, "sleep 0.2\necho done > finished\n"), {"tool"}, dir.path()));
+    }
+    EXPECT_EQ(TempDir::Read(dir.file("finished")), "done\n") << "it ran to its end";
+
+    os::ChildProcess child;
+    ASSERT_TRUE(
+        child.Start(Script(dir, "sleep 30 &\necho $! > grandchild\nsleep 30\n"), {"tool"}, dir.path()));
+    while (TempDir::Read(dir.file("grandchild")).empty())
+        child.WaitForActivity(10);
+    child.Kill();
+    EXPECT_FALSE(child.Running());
+    EXPECT_EQ(child.Result(), os::kChildTimedOut);
+    std::string pid = TempDir::Read(dir.file("grandchild"));
+    pid.erase(pid.find_last_not_of("\n") + 1);
+    EXPECT_TRUE(Ended(pid));
+}
+
+TEST(ChildProcess, AProgramIsFoundInTheGivenFoldersThenOnlyInThePathsAbsoluteFolders)
+{
+    TempDir dir;
+    for (const char* folder : {"first", "second", "path", "cwd", "plain"}) {
+        std::filesystem::create_directories(dir.file(folder));
+        TempDir::Write(dir.file(std::string(folder) + "/tool"), "#!/bin/sh\n");
+        ::chmod(dir.file(std::string(folder) + "/tool").c_str(),
+                std::string(folder) == "plain" ? 0644 : 0755);
+    }
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    const std::string oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file("cwd"));
+    ::setenv("PATH", (":.:cwd:" + dir.file("path")).c_str(), 1);
+    EXPECT_EQ(os::FindProgram("tool", {dir.file("first"), dir.file("second")}), dir.file("first/tool"));
+    EXPECT_EQ(os::FindProgram("tool", {dir.file("none"), dir.file("plain"), dir.file("second")}),
+              dir.file("second/tool"))
+        << "a file that cannot be run is passed over";
+    EXPECT_EQ(os::FindProgram("tool", {"", dir.file("none")}), dir.file("path/tool"))
+        << "never the current folder";
+    ::setenv("PATH", ".:cwd", 1);
+    EXPECT_EQ(os::FindProgram("tool", {}), "");
+    ::setenv("PATH", saved.c_str(), 1);
+    std::filesystem::current_path(oldCwd);
+}
+
 } // namespace

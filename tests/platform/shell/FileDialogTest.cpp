@@ -1,6 +1,13 @@
 // The standard file dialogs: the class library's filter as Qt shows it, and the test answers.
 #include "platform/shell/FileDialog.h"
 
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +37,38 @@ TEST(FileDialog, TestAnswersInOrderAndEmptyIsCancel)
     ASSERT_EQ(CFileDialog::AnsweredRequests().size(), 2u);
     EXPECT_FALSE(CFileDialog::AnsweredRequests()[0].open);
     EXPECT_TRUE(CFileDialog::AnsweredRequests()[1].open);
+    CFileDialog::ClearTestAnswers();
+}
+
+// Regression: the dialogs opened in the process's current folder (wherever the program was started
+// from, often / for a desktop session) rather than in the user's home.
+TEST(FileDialog, BothDialogsOpenInTheUsersHomeFolder)
+{
+    test::TempDir home, elsewhere;
+    test::ScopedEnv env;
+    env.Set("HOME", home.path().c_str());
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.path());
+    for (BOOL open : {TRUE, FALSE}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        std::string shownFolder;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shownFolder = dialog->directory().absolutePath().toStdString();
+                dialog->reject();
+            }
+        });
+        CFileDialog dialog(open, "*", "*.*", OFN_EXPLORER, "rom file(*.rom)|*.rom|");
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(shownFolder, home.path());
+    }
+    std::filesystem::current_path(cwd);
+
+    CFileDialog::ClearTestAnswers();
+    CFileDialog::SetNextFileName("");
+    CFileDialog answered(TRUE);
+    answered.DoModal();
+    EXPECT_EQ(CFileDialog::AnsweredRequests().at(0).folder, home.path());
     CFileDialog::ClearTestAnswers();
 }
 
