@@ -3,8 +3,6 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -154,25 +152,11 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "korvax: %s (try korvax --help)\n", error.c_str());
         return kExitUsage;
     }
-    // GpuControl writes trace lines to standard output, which nothing reads in the window; here
-    // standard output is the command's answer (JSON for scripts), so the traces go to /dev/null and
-    // the answer to a copy of the original stream.
-    std::fflush(stdout);
-    std::FILE* out = nullptr;
-    const int kept = ::dup(STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (kept >= 0 && null >= 0 && (out = ::fdopen(kept, "w")) != nullptr)
-        ::dup2(null, STDOUT_FILENO);
-    else if (kept >= 0)
-        ::close(kept);
-    if (null >= 0)
-        ::close(null);
-
+    // Standard output is the command's answer (JSON for scripts); GpuControl's trace lines reach it
+    // only when asked for (--verbose is the window's option; KORVAX_VERBOSE serves both).
     GpuControl gpu;
-    CommandLine commandLine(gpu, out ? out : stdout, stderr);
+    CommandLine commandLine(gpu, stdout, stderr);
     const int rc = commandLine.Execute(request);
-    if (out)
-        std::fclose(out);
     return rc;
 }
 
@@ -193,12 +177,19 @@ int CommandLine::Fail(int code, const char* format, ...)
 
 int CommandLine::StartDriver()
 {
+    // The driver's own reason for a failed start, when it gives one, is this command's one line.
+    m_gpu.Driver().PrintProblem(false);
     const int init = m_gpu.Initialize();
-    if (init == 1)
+    const std::string& problem = m_gpu.Driver().Problem();
+    if (init == 1) {
+        if (!problem.empty())
+            return Fail(kExitNoDriver, "the NVIDIA driver could not be started: %s", problem.c_str());
         return Fail(kExitNoDriver, "the NVIDIA driver could not be started (%s; %s)", m_gpu.m_szError,
                     m_gpu.Driver().LibraryPath().c_str());
+    }
     if (init == 2 || m_gpu.m_nGpuCount == 0)
-        return Fail(kExitNoGpu, "no NVIDIA graphics card found");
+        return Fail(kExitNoGpu, "no NVIDIA graphics card found%s%s", problem.empty() ? "" : ": ",
+                    problem.c_str());
     return kExitOk;
 }
 

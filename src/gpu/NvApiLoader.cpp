@@ -224,7 +224,8 @@ void NvApiLoader::Report(const std::string& text)
         return;
     m_bReported = true;
     m_strProblem = text;
-    std::fprintf(stderr, "korvax: %s\n", text.c_str());
+    if (m_bPrintProblem)
+        std::fprintf(stderr, "korvax: %s\n", text.c_str());
 }
 
 void* NvApiLoader::QueryInterface(NvU32 id)

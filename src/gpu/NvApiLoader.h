@@ -44,6 +44,9 @@ public:
     const std::string& LibraryPath() const { return m_strPath; }
     // The line written on standard error about the driver's start, "" while there was none.
     const std::string& Problem() const { return m_strProblem; }
+    // Whether that line goes to standard error (the default), or only to Problem() for a caller
+    // that tells it in a line of its own (the command line).
+    void PrintProblem(bool print) { m_bPrintProblem = print; }
     // The raw entry for an id, or nullptr (library not usable, id unknown). Looked up once.
     void* QueryInterface(NvU32 id);
 
@@ -116,6 +119,7 @@ private:
     std::string m_strPath;
     std::string m_strProblem;
     bool m_bReported = false;
+    bool m_bPrintProblem = true;
     bool m_bTried = false;
     NvAPI_Status m_nLoadStatus = NVAPI_LIBRARY_NOT_FOUND;
     void* m_hLibrary = nullptr;

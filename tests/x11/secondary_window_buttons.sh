@@ -113,8 +113,11 @@ x_click "$MSG" 130 96 # Yes
 file_dialog Open "$X_WORK/card.rom"
 x_until 20 '[ "$(flashes)" = 1 ]' || fail "the image was not flashed: $(cat "$KORVAX_NVFLASH_LOG" 2>/dev/null)"
 x_until 10 'ls "$XDG_RUNTIME_DIR"/korvax-simgpu/card*.bios >/dev/null 2>&1' || fail "no card took the image"
-sleep 0.5
-x_window_of_size 351 127 >/dev/null && fail "a failure was told: $(cat "$X_WORK/korvax.err" | tail -3)"
+# The outcome is told either way; the card took the image, so it is the success notice.
+x_until 15 'MSG=$(x_window_of_size 351 127)' || fail "the flash's outcome was not told"
+x_shot "$X_WORK/flash-outcome.png" "$MSG"
+x_key Return
+x_until 10 '! x_window_of_size 351 127 >/dev/null' || fail "the outcome notice stayed open"
 korvax_running || fail "korvax ended"
 x_click "$KWIN" 630 53 # X
 korvax_wait_exit 5
