@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -46,6 +47,17 @@ int CBkDialogST::SetBitmap(HBITMAP hBitmap)
 
 void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
 {
+    // The skins never change while the program runs: each shape is built from its bitmap once and
+    // kept, and every window (a dialog opened again, a second main window) gets its own copy.
+    static std::map<UINT, HRGN> shapes;
+    if (auto it = shapes.find(nBitmapId); it != shapes.end()) {
+        HRGN copy = CreateRectRgn(0, 0, 0, 0);
+        if (CombineRgn(copy, it->second, nullptr, RGN_COPY) != ERROR) {
+            SetWindowRgn(copy, TRUE); // the window owns the region from here on
+            return;
+        }
+        DeleteObject(copy);
+    }
     HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(nBitmapId));
     if (!bitmap)
         return; // the window keeps its rectangular shape
@@ -92,6 +104,11 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
             }
         }
     }
+    HRGN kept = CreateRectRgn(0, 0, 0, 0);
+    if (CombineRgn(kept, region, nullptr, RGN_COPY) != ERROR)
+        shapes.emplace(nBitmapId, kept);
+    else
+        DeleteObject(kept);
     SetWindowRgn(region, TRUE); // the window owns the region from here on
 }
 
