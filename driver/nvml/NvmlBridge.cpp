@@ -50,6 +50,7 @@ NvAPI_Status Bridge::Initialize()
     m_bInitialized = false;
     m_devices.clear();
     m_applied.clear();
+    m_tables.clear();
 
     const char* env = std::getenv("KORVAX_NVML");
     if (!m_lib.Open(env && *env ? env : kNvmlLibrary))
@@ -67,6 +68,7 @@ NvAPI_Status Bridge::Initialize()
         }
     }
     m_applied.resize(m_devices.size());
+    m_tables.resize(m_devices.size());
     LoadApplied();
     m_bInitialized = true;
     return NVAPI_OK;
@@ -156,6 +158,7 @@ NvAPI_Status Bridge::ReadDriverOffsets(nvmlDevice_t device, Offset* gfx, Offset*
 
 NvAPI_Status Bridge::WriteOffset(int index, nvmlClockType_t type, int offsetMHz, const Offset& range)
 {
+    ForgetClockTable(index); // the table shows the offsets: whatever the write did, read it again
     nvmlDevice_t device = m_devices[static_cast<size_t>(index)];
     int offset = std::clamp(offsetMHz, range.min, range.max);
     NvAPI_Status status;
@@ -272,6 +275,32 @@ NvAPI_Status Bridge::ReadPstates(nvmlDevice_t device, std::vector<PstateClocks>*
         out->push_back(p);
     }
     return NVAPI_OK;
+}
+
+NvAPI_Status Bridge::ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx,
+                                    Offset* mem) const
+{
+    ClockTable& table = m_tables[static_cast<size_t>(index)];
+    if (!table.valid) {
+        ClockTable fresh;
+        if (NvAPI_Status s = ReadPstates(m_devices[static_cast<size_t>(index)], &fresh.pstates))
+            return s;
+        // A card without offsets shows 0 (a failed read leaves both zero).
+        NvAPI_Status s = ReadOffsets(index, &fresh.gfx, &fresh.mem);
+        if (s != NVAPI_OK && s != NVAPI_NOT_SUPPORTED)
+            return s;
+        fresh.valid = true;
+        table = std::move(fresh);
+    }
+    *pstates = table.pstates;
+    *gfx = table.gfx;
+    *mem = table.mem;
+    return NVAPI_OK;
+}
+
+void Bridge::ForgetClockTable(int index)
+{
+    m_tables[static_cast<size_t>(index)].valid = false;
 }
 
 } // namespace nvml
