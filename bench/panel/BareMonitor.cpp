@@ -1,6 +1,8 @@
 // The yardstick for the main window's idle CPU: a bare Qt Widgets program doing the same visible
 // work with nothing else: a 649 x 413 window, three timers at 500, 500 and 200 ms, and on each
-// clock tick two 170 x 67 graphs of 171 points repainted with QPainter, plus the numbers.
+// clock tick two 170 x 67 graphs of 171 points repainted with QPainter, plus the numbers. With
+// --hidden the window is never shown: the same timers and points, nothing painted (the floor for a
+// program hidden in the notification area).
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
     clocks.start(500);
     fan.start(500);
     temperature.start(200);
-    window.show();
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--hidden")))
+        window.show();
     return app.exec();
 }
