@@ -3,7 +3,6 @@
 #include "platform/gdi/Gdi.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -71,8 +70,6 @@ TEST(SkinBitmaps, EachHasItsSizeAndKeyColourRule)
 TEST(SkinBitmaps, TheProgramLoadsEachAsItsPngShowsIt)
 {
     // The program draws raw pixels embedded at build time; the PNG copy is encoded separately.
-    int argc = 0;
-    QGuiApplication app(argc, nullptr);
     for (const BitmapCase& c : kBitmaps) {
         SCOPED_TRACE(c.id);
         HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(c.id));
