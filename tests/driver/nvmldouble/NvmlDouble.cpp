@@ -174,16 +174,17 @@ void Load()
 // variable names it.
 void CountCall(const char* fn)
 {
-    // Never destroyed: the driver's own exit handlers still shut the library down.
-    static auto* openPath = new std::string;
+    // Plain storage, nothing to destroy or free: the driver's exit handlers still shut the library
+    // down after static destructors ran, and a test unloads and loads the library again.
+    static char openPath[4096];
     static FILE* calls = nullptr;
     const char* env = std::getenv("KORVAX_NVML_CALLS");
-    const std::string path = env ? env : "";
-    if (path != *openPath) {
+    const char* path = env && std::strlen(env) < sizeof(openPath) ? env : "";
+    if (std::strcmp(path, openPath) != 0) {
         if (calls)
             std::fclose(calls);
-        calls = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
-        *openPath = path;
+        calls = *path ? std::fopen(path, "a") : nullptr;
+        std::strcpy(openPath, path);
     }
     if (calls) {
         std::fprintf(calls, "%s\n", fn);
