@@ -36,7 +36,19 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The simulated card unless told otherwise (KORVAX_SIM_SCENARIO=clock, rig, ...; see README).
-run: build
+# Builds only what running needs (target korvax_run: the program, its drivers, the skin, the BIOS
+# tool, korvax-simctl), quietly: the build's output goes to a log shown only when the build fails.
+# Without any display it says so in one line before building anything.
+RUN_LOG = $(BUILD_DIR)/make-run.log
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)$(QT_QPA_PLATFORM)),)
+$(error korvax: no display found (DISPLAY and WAYLAND_DISPLAY are unset); start it from a desktop session or under xvfb-run)
+endif
+endif
+run: configure
+	@if [ ! -x $(BUILD_DIR)/bin/korvax ]; then echo "Building Korvax (the first build takes a few minutes; log: $(RUN_LOG))"; fi
+	@cmake --build $(BUILD_DIR) --target korvax_run -j $(JOBS) >$(RUN_LOG) 2>&1 || \
+	    { tail -n 40 $(RUN_LOG); echo "The build failed; the whole log: $(RUN_LOG)"; exit 1; }
 	@KORVAX_SIM_SCENARIO=$${KORVAX_SIM_SCENARIO:-offset} $(BUILD_DIR)/bin/korvax
 
 test: build

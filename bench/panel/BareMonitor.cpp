@@ -1,8 +1,9 @@
-// The yardstick for the main window's idle CPU: a bare Qt Widgets program doing the same visible
-// work with nothing else: a 649 x 413 window, three timers at 500, 500 and 200 ms, and on each
-// clock tick two 170 x 67 graphs of 171 points repainted with QPainter, plus the numbers.
+// The yardstick for the main window's idle CPU: a bare Qt Widgets program with a 649 x 413 window,
+// three timers at 500, 500 and 200 ms, and on each clock tick two 170 x 67 graphs of 171 points
+// repainted with QPainter; nothing more (no style sheet, no labels), since every extra step here
+// would flatter the program's ratio. With --hidden the window is never shown: the same timers and
+// points, nothing painted (the floor for a program hidden in the notification area).
 #include <QApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -50,30 +51,23 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle("bare-monitor");
     window.setFixedSize(649, 413);
-    window.setStyleSheet("background: #202020; color: #c8c8c8;");
     Graph core(&window), mem(&window);
     core.move(168, 64);
     mem.move(383, 64);
-    QLabel coreNow(&window), memNow(&window), temp(&window);
-    coreNow.setGeometry(348, 90, 30, 20);
-    memNow.setGeometry(563, 90, 30, 20);
-    temp.setGeometry(73, 186, 30, 26);
     int tick = 0;
     QTimer clocks, fan, temperature;
     QObject::connect(&clocks, &QTimer::timeout, [&]() {
         ++tick;
-        const int core1 = 700 + int(300 * std::sin(tick / 10.0));
-        core.Add(core1 * 100 / 2000);
+        core.Add((700 + int(300 * std::sin(tick / 10.0))) * 100 / 2000);
         mem.Add(50);
-        coreNow.setText(QString::number(core1));
-        memNow.setText(QString::number(3004));
     });
-    int fanLevel = 0;
+    int fanLevel = 0, temp = 60;
     QObject::connect(&fan, &QTimer::timeout, [&]() { fanLevel = (fanLevel + 1) % 100; });
-    QObject::connect(&temperature, &QTimer::timeout, [&]() { temp.setText(QString::number(60 + tick % 3)); });
+    QObject::connect(&temperature, &QTimer::timeout, [&]() { temp = 60 + tick % 3; });
     clocks.start(500);
     fan.start(500);
     temperature.start(200);
-    window.show();
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--hidden")))
+        window.show();
     return app.exec();
 }

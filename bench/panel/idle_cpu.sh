@@ -1,29 +1,85 @@
 #!/usr/bin/env bash
-# Idle CPU of the running program under Xvfb (window shown, graphs moving, simulated offset card)
-# against bench_bare_monitor doing the same visible work, measured side by side over the same
-# interval. Usage: KORVAX_BIN_DIR=build/bin bench/panel/idle_cpu.sh [SECONDS=60] [MAX_RATIO=1.5]
-# Prints both CPU times and their ratio; exits 1 when the ratio is above MAX_RATIO.
+# Idle CPU of the running program under Xvfb (simulated offset card) against bench_bare_monitor doing
+# the same visible work, measured side by side over the same interval.
+#   shown:  the main window shown, graphs moving; the floor shows its window.
+#   hidden: the program hidden in the tray (Min, a tray host running); the floor shows no window.
+# Usage: KORVAX_BIN_DIR=build/bin bench/panel/idle_cpu.sh [SECONDS=60] [MAX_RATIO=1.5] [shown|hidden]
+# KORVAX_COMPARE_BIN_DIR=DIR also runs the korvax of another build (say, before a change) in the
+# same interval, with its own runtime folder, and prints its figure beside the others.
+# Prints the CPU times and ratios; exits 1 when korvax's ratio is above MAX_RATIO.
 source "$(dirname "$0")/../../tests/x11/xharness.sh"
 INTERVAL=${1:-60}
 MAX_RATIO=${2:-1.5}
+MODE=${3:-shown}
+case "$MODE" in shown | hidden) ;; *) fail "the mode is shown or hidden, not $MODE" ;; esac
 
-x_start
+BARE_ARGS=()
+if [ "$MODE" = hidden ]; then
+    x_start tray
+    BARE_ARGS=(--hidden)
+else
+    x_start
+fi
+
+# main_window_of PID: the id of that process's visible 649 x 413 window, if it has one.
+main_window_of() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" = 649 ] && [ "$HEIGHT" = 413 ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# hide_to_tray PID WINDOW: Min, then waits until the window has gone.
+hide_to_tray() {
+    HIDING=$1
+    x_click "$2" 600 53
+    x_until 10 '! main_window_of "$HIDING" >/dev/null' || fail "Min did not hide the window of $1"
+}
+
 korvax_start
-"$KORVAX_BIN_DIR/bench/bench_bare_monitor" >/dev/null 2>&1 &
+[ "$MODE" = hidden ] && hide_to_tray "$KPID" "$KWIN"
+
+CPID=
+if [ -n "${KORVAX_COMPARE_BIN_DIR:-}" ]; then
+    # The other build, from a copy of its own folder, with its own lock and simulated session.
+    CAPP=$X_WORK/compare
+    mkdir -p "$CAPP" "$X_WORK/run-compare"
+    chmod 700 "$X_WORK/run-compare"
+    for item in "$KORVAX_COMPARE_BIN_DIR"/*; do
+        case "$(basename "$item")" in tests | bench) ;; *) cp -r "$item" "$CAPP/" ;; esac
+    done
+    XDG_RUNTIME_DIR=$X_WORK/run-compare "$CAPP/korvax" >/dev/null 2>&1 &
+    CPID=$!
+    X_PIDS+=("$CPID")
+    x_until 15 'CWIN=$(main_window_of "$CPID")' || fail "the compared korvax showed no window"
+    [ "$MODE" = hidden ] && hide_to_tray "$CPID" "$CWIN"
+fi
+
+"$KORVAX_BIN_DIR/bench/bench_bare_monitor" "${BARE_ARGS[@]}" >/dev/null 2>&1 &
 BARE=$!
 X_PIDS+=("$BARE")
-sleep 3 # both past their start-up
+sleep 3 # every process past its start-up
 
 # CPU time of a process in nanoseconds, all its threads (the scheduler's own count, finer than ticks).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $1 } END { printf "%d", n }'; }
 k0=$(cpu_ns "$KPID") b0=$(cpu_ns "$BARE")
+[ -n "$CPID" ] && c0=$(cpu_ns "$CPID")
 sleep "$INTERVAL"
 k1=$(cpu_ns "$KPID") b1=$(cpu_ns "$BARE")
-hz=1000000000
+[ -n "$CPID" ] && c1=$(cpu_ns "$CPID")
 kx=$((k1 - k0)) bx=$((b1 - b0))
 [ "$bx" -gt 0 ] || bx=1
-awk -v k="$kx" -v b="$bx" -v hz="$hz" -v s="$INTERVAL" -v max="$MAX_RATIO" 'BEGIN {
-    printf "over %d s: korvax %.2f s CPU (%.2f %%), bare Qt program %.2f s CPU (%.2f %%), ratio %.2f (limit %.2f)\n",
-        s, k / hz, 100 * k / hz / s, b / hz, 100 * b / hz / s, k / b, max
+if [ -n "$CPID" ]; then
+    awk -v c="$((c1 - c0))" -v b="$bx" -v s="$INTERVAL" 'BEGIN {
+        printf "over %d s: compared korvax %.1f ms CPU a minute, ratio %.2f\n", s, c / 1e6 * 60 / s, c / b }'
+fi
+awk -v k="$kx" -v b="$bx" -v s="$INTERVAL" -v max="$MAX_RATIO" -v mode="$MODE" 'BEGIN {
+    printf "over %d s (%s): korvax %.1f ms CPU a minute, bare Qt program %.1f ms a minute, ratio %.2f (limit %.2f)\n",
+        s, mode, k / 1e6 * 60 / s, b / 1e6 * 60 / s, k / b, max
     exit (k / b > max)
 }'

@@ -70,6 +70,7 @@ NvAPI_Status Bridge::Initialize()
     m_devices.clear();
     m_applied.clear();
     m_strStartProblem.clear();
+    m_tables.clear();
 
     const char* env = std::getenv("KORVAX_NVML");
     const std::string path = env && *env ? env : kNvmlLibrary;
@@ -97,6 +98,7 @@ NvAPI_Status Bridge::Initialize()
         m_strStartProblem = "NVML found no NVIDIA card: check that nvidia-smi lists one, and that the "
                             "card is seated and powered";
     m_applied.resize(m_devices.size());
+    m_tables.resize(m_devices.size());
     LoadApplied();
     m_bInitialized = true;
     return NVAPI_OK;
@@ -186,6 +188,7 @@ NvAPI_Status Bridge::ReadDriverOffsets(nvmlDevice_t device, Offset* gfx, Offset*
 
 NvAPI_Status Bridge::WriteOffset(int index, nvmlClockType_t type, int offsetMHz, const Offset& range)
 {
+    ForgetClockTable(index); // the table shows the offsets: whatever the write did, read it again
     nvmlDevice_t device = m_devices[static_cast<size_t>(index)];
     int offset = std::clamp(offsetMHz, range.min, range.max);
     NvAPI_Status status;
@@ -304,6 +307,32 @@ NvAPI_Status Bridge::ReadPstates(nvmlDevice_t device, std::vector<PstateClocks>*
         out->push_back(p);
     }
     return NVAPI_OK;
+}
+
+NvAPI_Status Bridge::ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx,
+                                    Offset* mem) const
+{
+    ClockTable& table = m_tables[static_cast<size_t>(index)];
+    if (!table.valid) {
+        ClockTable fresh;
+        if (NvAPI_Status s = ReadPstates(m_devices[static_cast<size_t>(index)], &fresh.pstates))
+            return s;
+        // A card without offsets shows 0 (a failed read leaves both zero).
+        NvAPI_Status s = ReadOffsets(index, &fresh.gfx, &fresh.mem);
+        if (s != NVAPI_OK && s != NVAPI_NOT_SUPPORTED)
+            return s;
+        fresh.valid = true;
+        table = std::move(fresh);
+    }
+    *pstates = table.pstates;
+    *gfx = table.gfx;
+    *mem = table.mem;
+    return NVAPI_OK;
+}
+
+void Bridge::ForgetClockTable(int index)
+{
+    m_tables[static_cast<size_t>(index)].valid = false;
 }
 
 } // namespace nvml

@@ -55,6 +55,14 @@ public:
     // Pstates the card lists, fastest first (at most 16). 0 or the failure.
     NvAPI_Status ReadPstates(nvmlDevice_t device, std::vector<PstateClocks>* out) const;
 
+    // The clock table: the pstates and the P0 offsets in force (0 where the driver has none). Read
+    // from the card once and kept, since only a write changes it: every clock timer tick would
+    // otherwise ask NVML for the whole table again. 0 or the failure, which is not kept.
+    NvAPI_Status ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx,
+                                Offset* mem) const;
+    // After a write: the next ReadClockTable asks the card again.
+    void ForgetClockTable(int index);
+
 private:
     Bridge() = default;
     ~Bridge(); // balances NVML's start when the library is unloaded
@@ -77,6 +85,14 @@ private:
     NvAPI_Status ReadDriverOffsets(nvmlDevice_t device, Offset* gfx, Offset* mem) const;
     void LoadApplied();
     void SaveApplied() const;
+
+    struct ClockTable
+    {
+        bool valid = false;
+        std::vector<PstateClocks> pstates;
+        Offset gfx, mem;
+    };
+    mutable std::vector<ClockTable> m_tables; // per GPU
 };
 
 // Common start of a GPU entry: initialised and a known GPU.

@@ -20,13 +20,11 @@ struct ClockView
     NvU32 MemKHz(const PstateClocks& p) const { return MemClockKHz(p.memMHz, p.id == 0 ? mem.value : 0); }
 };
 
-// The pstate table, and the offsets where the driver can tell them (a card without offsets shows 0).
+// The pstate table, and the offsets where the driver can tell them (a card without offsets shows 0);
+// the bridge keeps it until a write.
 NvAPI_Status ReadView(const GpuCall& c, ClockView* view)
 {
-    if (NvAPI_Status s = c.b.ReadPstates(c.device, &view->pstates))
-        return s;
-    NvAPI_Status s = c.b.ReadOffsets(c.index, &view->gfx, &view->mem);
-    return s == NVAPI_NOT_SUPPORTED ? NVAPI_OK : s;
+    return c.b.ReadClockTable(c.index, &view->pstates, &view->gfx, &view->mem);
 }
 
 unsigned int ClockMHz(const GpuCall& c, nvmlClockType_t type)

@@ -383,7 +383,8 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
 // ---- Icons and images ------------------------------------------------------------------------
 
 // IMAGE_ICON or IMAGE_BITMAP, from a file (LR_LOADFROMFILE) or from the program's resources
-// (":/korvax/bitmaps/<id>.png", ":/korvax/icons/<id>.ico"). Anything missing or unreadable: nullptr.
+// (":/korvax/bitmaps/<id>.rgb", raw pixels written by the skin generator, and
+// ":/korvax/icons/<id>.ico"). Anything missing or unreadable: nullptr.
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name);
 HICON LoadIconA(HINSTANCE inst, LPCSTR name);

@@ -151,6 +151,7 @@ QPainter* Painter(HDC dc)
             return nullptr;
         if (dc->kind == GdiDc::Kind::Memory && dc->st.bitmap == StockBitmap())
             return nullptr; // nothing to draw on until a bitmap is selected
+        bool fresh = false;
         if (!dc->ownPainter) {
             if (dc->image->paintingActive())
                 return nullptr; // someone else paints on this image right now
@@ -159,8 +160,16 @@ QPainter* Painter(HDC dc)
                 dc->ownPainter.reset();
                 return nullptr;
             }
+            fresh = true;
         }
         p = dc->ownPainter.get();
+        // Only this layer paints with its own painter, and whatever changes the state set up below
+        // (a raster operation's composition mode) puts it back: set up once, it stays so while the
+        // bounds stay. Setting it all again cost more than the one-pixel fill of a line segment.
+        const QRect bounds = DeviceBounds(dc);
+        if (!fresh && dc->ownPainterClip == bounds)
+            return p;
+        dc->ownPainterClip = bounds;
         p->resetTransform();
     }
     p->setRenderHint(QPainter::Antialiasing, false);

@@ -61,8 +61,34 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
     std::size_t seg = 0;
     int left = pattern.empty() ? 0 : pattern[0];
     int x = a.x(), y = a.y(), err = (dx > dy ? dx : -dy) / 2;
+    if (pattern.empty()) {
+        // A solid line: the pixels of one column (a steep line) or one row (a flat one) form a
+        // run, filled at once; a graph's segment a pixel wide and many tall is two fills.
+        QRect run(x, y, 1, 1);
+        for (int i = 0; i < n; ++i) {
+            if (x == run.left() && run.width() == 1 && (y == run.top() - 1 || y == run.bottom() + 1))
+                run.setTop(std::min(run.top(), y)), run.setBottom(std::max(run.bottom(), y));
+            else if (y == run.top() && run.height() == 1 && (x == run.left() - 1 || x == run.right() + 1))
+                run.setLeft(std::min(run.left(), x)), run.setRight(std::max(run.right(), x));
+            else if (x != run.left() || y != run.top() || run.width() != 1 || run.height() != 1) {
+                p->fillRect(run, on);
+                run = QRect(x, y, 1, 1);
+            }
+            const int e2 = err;
+            if (e2 > -dx) {
+                err -= dy;
+                x += sx;
+            }
+            if (e2 < dy) {
+                err += dx;
+                y += sy;
+            }
+        }
+        p->fillRect(run, on);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
-        const bool isOn = pattern.empty() || seg % 2 == 0;
+        const bool isOn = seg % 2 == 0;
         if (isOn)
             p->fillRect(QRect(x, y, 1, 1), on);
         else if (fillGaps)

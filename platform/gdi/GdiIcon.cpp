@@ -4,6 +4,7 @@
 #include "platform/gdi/QtBridge.h"
 
 #include <QImageReader>
+#include <QResource>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -23,7 +24,7 @@ QString ResourcePath(LPCSTR name, UINT type)
 {
     const QString folder =
         type == IMAGE_BITMAP ? QStringLiteral(":/korvax/bitmaps/") : QStringLiteral(":/korvax/icons/");
-    const QString ext = type == IMAGE_BITMAP ? QStringLiteral(".png") : QStringLiteral(".ico");
+    const QString ext = type == IMAGE_BITMAP ? QStringLiteral(".rgb") : QStringLiteral(".ico");
     if (IS_INTRESOURCE(name))
         return folder + QString::number(reinterpret_cast<std::uintptr_t>(name)) + ext;
     return folder + QString::fromUtf8(name) + ext;
@@ -40,7 +41,9 @@ QImage ReadIcon(const QString& path, int cx, int cy, UINT flags)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QImage first, match;
-    const int count = std::max(1, reader.imageCount());
+    // Counting the images parses the whole file; only a search for a size needs it.
+    const bool search = cx > 0 && cy > 0;
+    const int count = search ? std::max(1, reader.imageCount()) : 1;
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !reader.jumpToNextImage())
             break;
@@ -73,16 +76,36 @@ QImage DecodeBitmap(const QString& path)
     return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
 }
 
+// A bitmap of the program's own resources: raw pixels written at build time (a 16-byte header of
+// magic, width, height and bytes per line, then RGB32 rows), stored uncompressed. The image is
+// the resource's own memory, shared and never copied unless someone writes to it.
+QImage MapRawBitmap(const QString& path)
+{
+    constexpr quint32 kMagic = 0x4252584Bu;
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < 16)
+        return {};
+    quint32 header[4];
+    std::memcpy(header, resource.data(), sizeof(header));
+    const qint64 width = header[1], height = header[2], bytesPerLine = header[3];
+    if (header[0] != kMagic || width <= 0 || height <= 0 || bytesPerLine < width * 4 ||
+        resource.size() < 16 + bytesPerLine * height)
+        return {};
+    return QImage(resource.data() + 16, static_cast<int>(width), static_cast<int>(height),
+                  static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32);
+}
+
 QImage ReadBitmap(const QString& path, int cx, int cy)
 {
-    // The program's own resources never change: each is decoded once (the skin is loaded for
+    // The program's own resources never change: each is looked up once (the skin is loaded for
     // its background and again for its shape). A shared QImage copies itself on first change.
     static std::map<QString, QImage> decodedResources;
     QImage img;
     if (path.startsWith(QLatin1String(":/"))) {
         auto it = decodedResources.find(path);
         if (it == decodedResources.end())
-            it = decodedResources.emplace(path, DecodeBitmap(path)).first;
+            it = decodedResources.emplace(path, MapRawBitmap(path)).first;
         img = it->second;
     } else {
         img = DecodeBitmap(path);

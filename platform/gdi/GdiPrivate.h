@@ -118,6 +118,7 @@ struct GdiDc
 
     QImage* image = nullptr; // image DCs: the image; memory DCs: the selected bitmap's image
     std::unique_ptr<QPainter> ownPainter;
+    QRect ownPainterClip;               // the device bounds the own painter was last set up for
     GdiBitmap* defaultBitmap = nullptr; // memory DCs: the 1 x 1 bitmap a new DC holds
 };
 

@@ -7,7 +7,9 @@
 #include "platform/gdi/ScopedSelect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -46,6 +48,17 @@ int CBkDialogST::SetBitmap(HBITMAP hBitmap)
 
 void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
 {
+    // The skins never change while the program runs: each shape is built from its bitmap once and
+    // kept, and every window (a dialog opened again, a second main window) gets its own copy.
+    static std::map<UINT, HRGN> shapes;
+    if (auto it = shapes.find(nBitmapId); it != shapes.end()) {
+        HRGN copy = CreateRectRgn(0, 0, 0, 0);
+        if (CombineRgn(copy, it->second, nullptr, RGN_COPY) != ERROR) {
+            SetWindowRgn(copy, TRUE); // the window owns the region from here on
+            return;
+        }
+        DeleteObject(copy);
+    }
     HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(nBitmapId));
     if (!bitmap)
         return; // the window keeps its rectangular shape
@@ -72,12 +85,20 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
     if (!read)
         return; // the window keeps its rectangular shape
 
+    // Each pixel's colour compared as one word (the unused fourth byte masked off), in whatever
+    // order the machine keeps the bytes: a quarter of a million comparisons for the main window.
+    auto word = [](const RGBQUAD& q) {
+        std::uint32_t w;
+        std::memcpy(&w, &q, sizeof(w));
+        return w;
+    };
+    const std::uint32_t colourMask = word(RGBQUAD{0xFF, 0xFF, 0xFF, 0});
+    const std::uint32_t keyWord =
+        word(RGBQUAD{GetBValue(kSkinKeyColour), GetGValue(kSkinKeyColour), GetRValue(kSkinKeyColour), 0});
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     for (int y = 0; y < bm.bmHeight; ++y) {
         const RGBQUAD* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth)];
-        auto isKey = [row](int x) {
-            return RGB(row[x].rgbRed, row[x].rgbGreen, row[x].rgbBlue) == kSkinKeyColour;
-        };
+        auto isKey = [&](int x) { return (word(row[x]) & colourMask) == keyWord; };
         int x = 0;
         while (x < bm.bmWidth) {
             while (x < bm.bmWidth && isKey(x))
@@ -92,6 +113,11 @@ void CBkDialogST::CreateRegionFromBitmap(UINT nBitmapId)
             }
         }
     }
+    HRGN kept = CreateRectRgn(0, 0, 0, 0);
+    if (CombineRgn(kept, region, nullptr, RGN_COPY) != ERROR)
+        shapes.emplace(nBitmapId, kept);
+    else
+        DeleteObject(kept);
     SetWindowRgn(region, TRUE); // the window owns the region from here on
 }
 

@@ -254,6 +254,67 @@ TEST_F(NvmlBridge, ShowsP0AsStockClocksPlusTheOffsetsInForce)
     EXPECT_EQ(t1->pstates[0].clocks[1].freq, 10701000u);
 }
 
+// What one clock tick of the main window asks of the driver for a clock-family card: the current
+// pstate, the perf clocks of level 0 and the pstate table.
+void ClockTick(test::SimLibrary& bridge, NvPhysicalGpuHandle gpu)
+{
+    NvU32 pstate = 0;
+    bridge.Get<NvAPI_GPU_GetCurrentPstate_t>(nvid::GPU_GetCurrentPstate)(gpu, &pstate);
+    auto perf = std::make_unique<NV_GPU_PERF_CLOCKS>();
+    *perf = {};
+    perf->version = NV_GPU_PERF_CLOCKS_VER;
+    bridge.Get<NvAPI_GPU_GetPerfClocks_t>(nvid::GPU_GetPerfClocks)(gpu, 0, perf.get());
+    auto table = std::make_unique<NV_GPU_PERF_PSTATES_INFO_V2>();
+    *table = {};
+    table->version = NV_GPU_PERF_PSTATES_INFO_VER2;
+    bridge.Get<NvAPI_GPU_GetPstatesInfo_t>(nvid::GPU_GetPstatesInfo)(gpu, table.get());
+}
+
+size_t CountOf(const std::vector<std::string>& calls, const std::string& fn)
+{
+    return static_cast<size_t>(std::count(calls.begin(), calls.end(), fn));
+}
+
+TEST_F(NvmlBridge, ThePstateTableIsReadOnceAndAgainOnlyAfterAWrite)
+{
+    ASSERT_EQ(Start(kNvmlCard), NVAPI_OK);
+    nvml.ClearCalls();
+    ClockTick(bridge, gpu);
+    std::vector<std::string> calls = nvml.Calls();
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetSupportedPerformanceStates"), 1u);
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetMinMaxClockOfPState"), 6u) << "three pstates, two clocks each";
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetClockOffsets"), 2u);
+
+    // Every later tick asks only for what it shows: the pstate and the three clocks now.
+    for (int tick = 0; tick < 3; ++tick) {
+        nvml.ClearCalls();
+        ClockTick(bridge, gpu);
+        EXPECT_EQ(nvml.Calls(),
+                  (std::vector<std::string>{"nvmlDeviceGetPerformanceState", "nvmlDeviceGetClockInfo",
+                                            "nvmlDeviceGetClockInfo", "nvmlDeviceGetClockInfo"}))
+            << "tick " << tick;
+    }
+
+    // A write moves the offsets the table shows: the next read asks the card again, and shows them.
+    ASSERT_EQ(SetP0(2860000, 0), NVAPI_OK);
+    nvml.ClearCalls();
+    EXPECT_EQ(P0(), std::make_pair(NvU32{2860000}, NvU32{10501000}));
+    calls = nvml.Calls();
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetSupportedPerformanceStates"), 1u);
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetClockOffsets"), 2u);
+    nvml.ClearCalls();
+    ClockTick(bridge, gpu);
+    EXPECT_EQ(CountOf(nvml.Calls(), "nvmlDeviceGetSupportedPerformanceStates"), 0u);
+
+    // A refused write reads the table again too: the card, not this driver, says what stands.
+    ASSERT_EQ(Start(std::string(kNvmlCard) + "refuse-writes\n"), NVAPI_OK);
+    ClockTick(bridge, gpu);
+    EXPECT_NE(SetP0(2900000, 0), NVAPI_OK);
+    nvml.ClearCalls();
+    EXPECT_EQ(P0(), std::make_pair(NvU32{2760000}, NvU32{10501000}));
+    EXPECT_EQ(CountOf(nvml.Calls(), "nvmlDeviceGetSupportedPerformanceStates"), 1u);
+}
+
 TEST_F(NvmlBridge, P0ClockWritesBecomeClampedOffsets)
 {
     const struct

@@ -29,7 +29,9 @@ class NvmlDouble
 {
 public:
     // The driver session (the offsets the NVML driver keeps) lives in this double's own folder.
-    NvmlDouble() : m_scenario(m_dir.file("nvml.scenario")), m_log(m_dir.file("writes.log"))
+    NvmlDouble()
+        : m_scenario(m_dir.file("nvml.scenario")), m_log(m_dir.file("writes.log")),
+          m_calls(m_dir.file("calls.log"))
     {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         m_runtime = runtime ? runtime : "";
@@ -37,7 +39,8 @@ public:
     }
     ~NvmlDouble()
     {
-        for (const char* var : {"KORVAX_NVML", "KORVAX_NVML_SCENARIO", "KORVAX_NVML_LOG"})
+        for (const char* var :
+             {"KORVAX_NVML", "KORVAX_NVML_SCENARIO", "KORVAX_NVML_LOG", "KORVAX_NVML_CALLS"})
             ::unsetenv(var);
         ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     }
@@ -51,23 +54,31 @@ public:
         ::setenv("KORVAX_NVML", library.empty() ? NvmlDoublePath(level).c_str() : library.c_str(), 1);
         ::setenv("KORVAX_NVML_SCENARIO", m_scenario.c_str(), 1);
         ::setenv("KORVAX_NVML_LOG", m_log.c_str(), 1);
+        ::setenv("KORVAX_NVML_CALLS", m_calls.c_str(), 1);
+        ClearCalls();
     }
 
+    // Every NVML function called since the last ClearCalls, in order, reads and writes alike.
+    std::vector<std::string> Calls() const { return Lines(m_calls); }
+    void ClearCalls() const { TempDir::Write(m_calls, ""); }
+
     // Every write the double received, in order: "function gpu=N arguments -> result".
-    std::vector<std::string> Writes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_log);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Writes() const { return Lines(m_log); }
     void ClearWrites() const { std::remove(m_log.c_str()); }
     const TempDir& Dir() const { return m_dir; }
 
 private:
+    static std::vector<std::string> Lines(const std::string& path)
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
     TempDir m_dir;
-    std::string m_scenario, m_log, m_runtime;
+    std::string m_scenario, m_log, m_calls, m_runtime;
 };
 
 // A card as the double's default: P0 2760/10501 MHz, P2, P8; graphics offset -1000..1000 step 1,

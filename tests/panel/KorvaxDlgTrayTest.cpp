@@ -6,6 +6,8 @@
 #include "tests/panel/PanelFixture.h"
 #include "tests/support/WndHarness.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -74,6 +76,52 @@ TEST_F(TrayTest, MinHidesTheWindowBehindAnIconThatADoubleClickTurnsBack)
     Activate(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_EQ(Icon(), nullptr);
+}
+
+// Counts the paint events Qt delivers to any widget of the program.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(TrayTest, HiddenNothingIsPaintedWhileTheGraphsGoOnCollecting)
+{
+    Open("offset");
+    test::Pump();
+    PaintCounter counter;
+    test::Advance(3000); // six clock ticks, the graphs' background repaint among them
+    test::Pump();
+    EXPECT_GT(counter.paints, 0) << "shown, the graphs and numbers are painted";
+
+    PressMin();
+    ASSERT_FALSE(dlg->IsWindowVisible());
+    test::Pump();
+    counter.paints = 0;
+    const rlcuv::PlotSeries& core = dlg->m_plotCore.m_lstSeries.at(0);
+    for (int second = 0; second < 10; ++second) {
+        test::Advance(1000);
+        test::Pump();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    // Twenty new points arrived meanwhile (six came before the hide), the newest at the right.
+    EXPECT_EQ(core.points[core.count - 1].value, dlg->m_nCoreClock);
+    EXPECT_NE(core.points[core.count - 21].percent, -1);
+
+    Activate(QSystemTrayIcon::DoubleClick);
+    ASSERT_TRUE(dlg->IsWindowVisible());
+    test::Pump();
+    EXPECT_GT(counter.paints, 0) << "shown again, the window paints what it collected";
 }
 
 TEST_F(TrayTest, TheIconsMenuOffersOpenAndExit)

@@ -1,5 +1,7 @@
 // The rendered skin: every bitmap embedded at its size with the key-colour rules that window shapes
 // rely on, and every icon file the windows load present in Resource/ and readable.
+#include "platform/gdi/Gdi.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -63,6 +65,35 @@ TEST(SkinBitmaps, EachHasItsSizeAndKeyColourRule)
             EXPECT_EQ(keyPixels, 0);
         }
     }
+}
+
+TEST(SkinBitmaps, TheProgramLoadsEachAsItsPngShowsIt)
+{
+    // The program draws raw pixels embedded at build time; the PNG copy is encoded separately.
+    for (const BitmapCase& c : kBitmaps) {
+        SCOPED_TRACE(c.id);
+        HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(c.id));
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP bm{};
+        ASSERT_TRUE(GetObjectA(bitmap, sizeof(bm), &bm));
+        ASSERT_EQ(bm.bmWidth, c.width);
+        ASSERT_EQ(bm.bmHeight, c.height);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = c.width;
+        info.bmiHeader.biHeight = -c.height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        QImage loaded(c.width, c.height, QImage::Format_RGB32);
+        HDC dc = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(c.height), loaded.bits(), &info, DIB_RGB_COLORS),
+                  c.height);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        EXPECT_TRUE(loaded == loadBitmap(c.id));
+    }
+    EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(999)), nullptr) << "no such bitmap";
 }
 
 TEST(SkinBitmaps, ShapedSkinsAreSolidWhereControlsSit)

@@ -3,8 +3,10 @@
 //
 //   skingen --manifest FILE --art DIR [--resources DIR] [--icons DIR] [--sheet FILE.png]
 //
-// --resources writes bitmaps as DIR/bitmaps/<id>.png and the application icon as DIR/icons/<id>.ico;
-// --icons writes the Resource folder's .ICO files into DIR.
+// --resources writes each bitmap twice, as DIR/bitmaps/<id>.rgb (the program embeds these: pixels
+// ready to draw, nothing to decode at start) and as DIR/bitmaps/<id>.png (the tests' independent
+// copy), and the application icon as DIR/icons/<id>.ico; --icons writes the Resource folder's .ICO
+// files into DIR.
 #include "ContactSheet.h"
 #include "Manifest.h"
 #include "SkinRenderer.h"
@@ -84,6 +86,22 @@ bool encode(const QImage& image, const char* format, QByteArray& bytes)
     if (qstrcmp(format, "ico") == 0)
         clearIcoMaskPadding(bytes);
     return true;
+}
+
+// The embedded form of a bitmap: a 16-byte header ("KXRB", then width, height and bytes per line
+// as 32-bit words in the machine's order) followed by the rows, top-down, in QImage's RGB32 layout
+// (one 32-bit word 0xffRRGGBB per pixel, in the machine's order). The build machine is the machine
+// the program runs on, so the loader wraps these bytes in an image without converting them.
+QByteArray rawBitmap(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const quint32 header[4] = {0x4252584Bu /* "KXRB" in memory on a little-endian machine */,
+                               static_cast<quint32>(image.width()), static_cast<quint32>(image.height()),
+                               static_cast<quint32>(image.width()) * 4};
+    QByteArray bytes(reinterpret_cast<const char*>(header), sizeof(header));
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    return bytes;
 }
 
 bool writeImage(const QString& path, const QImage& image, const char* format)
@@ -184,6 +202,13 @@ int main(int argc, char** argv)
         }
         if (!writeImage(path, image, format))
             return 1;
+        if (e.kind == skingen::EntryKind::Bitmap) {
+            const QString raw = QStringLiteral("%1/bitmaps/%2.rgb").arg(resourcesDir, e.name);
+            if (!writeIfChanged(raw, rawBitmap(image))) {
+                std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(raw));
+                return 1;
+            }
+        }
     }
 
     if (!sheetPath.isEmpty()) {

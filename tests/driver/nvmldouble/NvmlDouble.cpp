@@ -1,7 +1,9 @@
 // A test double of NVIDIA's management library, built from our own declarations: it answers from a
 // scenario file ($KORVAX_NVML_SCENARIO, read at each first nvmlInit_v2) and appends every write, with
-// its arguments and result, to a log ($KORVAX_NVML_LOG or the scenario's "log" line). Built once per
-// driver generation: KORVAX_NVML_DOUBLE_LEVEL leaves out the functions older drivers lack.
+// its arguments and result, to a log ($KORVAX_NVML_LOG or the scenario's "log" line). With
+// $KORVAX_NVML_CALLS set, every call of the library, read or write, appends its function's name as
+// one line to that file, so a test or a benchmark counts what the driver asks of the card. Built
+// once per driver generation: KORVAX_NVML_DOUBLE_LEVEL leaves out the functions older drivers lack.
 //
 // Scenario lines (one card block per "card"; "copies N" repeats the block before it):
 //   driver 580.95.05 | log PATH | init-fails CODE | refuse-writes | offsets-read-zero
@@ -168,8 +170,31 @@ void Load()
         g.log = log;
 }
 
+// One line per call in $KORVAX_NVML_CALLS, written through at once; the file stays open while the
+// variable names it.
+void CountCall(const char* fn)
+{
+    // Plain storage, nothing to destroy or free: the driver's exit handlers still shut the library
+    // down after static destructors ran, and a test unloads and loads the library again.
+    static char openPath[4096];
+    static FILE* calls = nullptr;
+    const char* env = std::getenv("KORVAX_NVML_CALLS");
+    const char* path = env && std::strlen(env) < sizeof(openPath) ? env : "";
+    if (std::strcmp(path, openPath) != 0) {
+        if (calls)
+            std::fclose(calls);
+        calls = *path ? std::fopen(path, "a") : nullptr;
+        std::strcpy(openPath, path);
+    }
+    if (calls) {
+        std::fprintf(calls, "%s\n", fn);
+        std::fflush(calls);
+    }
+}
+
 nvmlReturn_t Fault(const char* fn)
 {
+    CountCall(fn);
     if (g.initCount == 0 && std::strcmp(fn, "nvmlInit_v2") != 0)
         return NVML_ERROR_UNINITIALIZED;
     auto it = g.faults.find(fn);
@@ -264,6 +289,7 @@ unsigned int CurrentClock(const Card& c, nvmlClockType_t type)
 
 EXPORT nvmlReturn_t nvmlInit_v2()
 {
+    CountCall("nvmlInit_v2");
     if (g.initCount == 0)
         Load();
     else
@@ -278,6 +304,7 @@ EXPORT nvmlReturn_t nvmlInit_v2()
 
 EXPORT nvmlReturn_t nvmlShutdown()
 {
+    CountCall("nvmlShutdown");
     if (g.initCount == 0)
         return NVML_ERROR_UNINITIALIZED;
     --g.initCount;

@@ -38,6 +38,35 @@ TEST(PixelRules, LineToLeavesOutItsEndPointInEveryDirection)
     }
 }
 
+TEST(PixelRules, SlopedSolidLinesCoverTheSamePixelsAsTheirStyledDrawingPixelByPixel)
+{
+    // A dotted pen in opaque mode with the background in the pen's colour sets every pixel of the
+    // line one at a time; a solid pen fills each row or column run at once. Both follow one path.
+    const POINT ends[][2] = {{{1, 1}, {2, 17}},  {{2, 17}, {1, 1}},  {{1, 9}, {18, 6}}, {{18, 6}, {1, 9}},
+                             {{3, 2}, {9, 18}},  {{9, 18}, {3, 2}},  {{0, 0}, {19, 7}}, {{19, 0}, {0, 19}},
+                             {{5, 15}, {6, 14}}, {{4, 4}, {16, 10}}, {{7, 1}, {8, 19}}, {{0, 10}, {19, 11}}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(::testing::Message() << e[0].x << "," << e[0].y << " -> " << e[1].x << "," << e[1].y);
+        GdiCanvas solid(20, 20), styled(20, 20);
+        HPEN solidPen = CreatePen(PS_SOLID, 1, kRed), dotPen = CreatePen(PS_DOT, 1, kRed);
+        HGDIOBJ oldSolid = SelectObject(solid.dc, solidPen), oldDot = SelectObject(styled.dc, dotPen);
+        SetBkMode(styled.dc, OPAQUE);
+        SetBkColor(styled.dc, kRed);
+        for (GdiCanvas* c : {&solid, &styled}) {
+            MoveToEx(c->dc, e[0].x, e[0].y, nullptr);
+            LineTo(c->dc, e[1].x, e[1].y);
+        }
+        EXPECT_GT(solid.Count(kRed), 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                EXPECT_EQ(solid.At(x, y), styled.At(x, y)) << x << "," << y;
+        SelectObject(solid.dc, oldSolid);
+        SelectObject(styled.dc, oldDot);
+        DeleteObject(solidPen);
+        DeleteObject(dotPen);
+    }
+}
+
 TEST(PixelRules, FillRectCoversLeftTopInclusiveRightBottomExclusive)
 {
     GdiCanvas canvas(10, 10);
