@@ -100,6 +100,7 @@ NvAPI_Status Bridge::Initialize()
     m_applied.resize(m_devices.size());
     m_tables.resize(m_devices.size());
     LoadApplied();
+    m_strAppliedStamp = AppliedStamp();
     m_bInitialized = true;
     return NVAPI_OK;
 }
@@ -251,7 +252,7 @@ void Bridge::LoadApplied()
     }
 }
 
-void Bridge::SaveApplied() const
+void Bridge::SaveApplied()
 {
     std::string path = SessionPath();
     if (path.empty())
@@ -275,6 +276,17 @@ void Bridge::SaveApplied() const
         if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
             std::remove(temp.c_str());
     }
+    m_strAppliedStamp = AppliedStamp();
+}
+
+std::string Bridge::AppliedStamp() const
+{
+    const std::string path = SessionPath();
+    struct stat st = {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 NvAPI_Status Bridge::ReadPstates(nvmlDevice_t device, std::vector<PstateClocks>* out) const
@@ -309,9 +321,15 @@ NvAPI_Status Bridge::ReadPstates(nvmlDevice_t device, std::vector<PstateClocks>*
     return NVAPI_OK;
 }
 
-NvAPI_Status Bridge::ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx,
-                                    Offset* mem) const
+NvAPI_Status Bridge::ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx, Offset* mem)
 {
+    // One stat a read, no NVML call: another process of the user wrote offsets to a card.
+    if (std::string stamp = AppliedStamp(); stamp != m_strAppliedStamp) {
+        m_strAppliedStamp = stamp;
+        for (ClockTable& t : m_tables)
+            t.valid = false;
+        LoadApplied();
+    }
     ClockTable& table = m_tables[static_cast<size_t>(index)];
     if (!table.valid) {
         ClockTable fresh;

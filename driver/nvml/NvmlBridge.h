@@ -57,9 +57,10 @@ public:
 
     // The clock table: the pstates and the P0 offsets in force (0 where the driver has none). Read
     // from the card once and kept, since only a write changes it: every clock timer tick would
-    // otherwise ask NVML for the whole table again. 0 or the failure, which is not kept.
-    NvAPI_Status ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx,
-                                Offset* mem) const;
+    // otherwise ask NVML for the whole table again. A write by another of the user's processes (the
+    // command line beside the window) shows as a change of the session file, and every table is
+    // read again. 0 or the failure, which is not kept.
+    NvAPI_Status ReadClockTable(int index, std::vector<PstateClocks>* pstates, Offset* gfx, Offset* mem);
     // After a write: the next ReadClockTable asks the card again.
     void ForgetClockTable(int index);
 
@@ -84,7 +85,10 @@ private:
     std::vector<Applied> m_applied;
     NvAPI_Status ReadDriverOffsets(nvmlDevice_t device, Offset* gfx, Offset* mem) const;
     void LoadApplied();
-    void SaveApplied() const;
+    void SaveApplied();
+    // The session file's identity (inode, size, modification time) as last read or written here.
+    std::string AppliedStamp() const;
+    std::string m_strAppliedStamp;
 
     struct ClockTable
     {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -302,6 +303,20 @@ TEST_F(NvmlBridge, ThePstateTableIsReadOnceAndAgainOnlyAfterAWrite)
     calls = nvml.Calls();
     EXPECT_EQ(CountOf(calls, "nvmlDeviceGetSupportedPerformanceStates"), 1u);
     EXPECT_EQ(CountOf(calls, "nvmlDeviceGetClockOffsets"), 2u);
+    nvml.ClearCalls();
+    ClockTick(bridge, gpu);
+    EXPECT_EQ(CountOf(nvml.Calls(), "nvmlDeviceGetSupportedPerformanceStates"), 0u);
+
+    // Another of the user's processes (the command line beside the window) wrote offsets: its change
+    // of the session file has the next read ask the card again, once.
+    {
+        std::ofstream session(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/korvax-nvml-offsets",
+                              std::ios::app);
+        session << "0000:99:00.0 gfx 10\n";
+    }
+    nvml.ClearCalls();
+    ClockTick(bridge, gpu);
+    EXPECT_EQ(CountOf(nvml.Calls(), "nvmlDeviceGetSupportedPerformanceStates"), 1u);
     nvml.ClearCalls();
     ClockTick(bridge, gpu);
     EXPECT_EQ(CountOf(nvml.Calls(), "nvmlDeviceGetSupportedPerformanceStates"), 0u);
