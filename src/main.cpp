@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     }
 
     // The display is looked at before Qt would abort on one it cannot open.
-    const wnd::DisplayCheck display = wnd::CheckDisplay();
+    wnd::DisplayCheck display = wnd::CheckDisplay();
     if (!display.usable) {
         if (screenshot.empty()) {
             std::fprintf(stderr, "korvax: %s\n", display.problem.c_str());
@@ -109,6 +109,7 @@ int main(int argc, char** argv)
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
 
     QApplication app(argc, argv);
+    display.connection.reset(); // the application's own connection is open now
     // The desktop entry's name: a Wayland compositor finds the window's icon and name by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.korvax.Korvax"));
     QApplication::setQuitOnLastWindowClosed(false);

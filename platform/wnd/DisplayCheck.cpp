@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 
 namespace wnd {
 namespace {
@@ -30,9 +31,12 @@ bool HasPlatformPlugin(const char* prefix)
     return false;
 }
 
-// Opens and closes a connection through the client library's own connect call (which reads the
-// display name the way the plugin will). -1: the library is missing, 0: no answer, 1: connected.
-int TryX11(const std::string& display)
+// Opens a connection through the client library's own connect call (which reads the display name
+// the way the plugin will). -1: the library is missing, 0: no answer, 1: connected. A connection
+// that worked is kept in `keep` until the application has its own: an X server started without
+// -noreset (xvfb-run's) resets when its last client leaves, and would refuse Qt's connection
+// while it does.
+int TryX11(const std::string& display, std::shared_ptr<void>* keep)
 {
     void* lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!lib)
@@ -47,6 +51,13 @@ int TryX11(const std::string& display)
     if (connect && hasError && disconnect) {
         void* c = connect(display.c_str(), nullptr);
         result = c && !hasError(c) ? 1 : 0;
+        if (result == 1) {
+            *keep = std::shared_ptr<void>(c, [lib, disconnect](void* held) {
+                disconnect(held);
+                dlclose(lib);
+            });
+            return result;
+        }
         if (c)
             disconnect(c); // also frees a connection that failed
     }
@@ -84,7 +95,7 @@ struct Problem
     bool any() const { return !reason.empty(); }
 };
 
-Problem X11Problem(const std::string& display)
+Problem X11Problem(const std::string& display, std::shared_ptr<void>* keep)
 {
     Problem p{"X display \"" + display + "\"", {}, {}};
     if (!HasPlatformPlugin("libqxcb")) {
@@ -92,7 +103,7 @@ Problem X11Problem(const std::string& display)
         p.advice = "install libqt6gui6";
         return p;
     }
-    switch (TryX11(display)) {
+    switch (TryX11(display, keep)) {
     case 1:
         break;
     case 0:
@@ -135,7 +146,7 @@ Problem WaylandProblem(const std::string& display)
 
 } // namespace
 
-DisplayCheck CheckDisplay()
+static DisplayCheck CheckDisplayKeeping(std::shared_ptr<void>* keep)
 {
     DisplayCheck check;
     std::string x11 = Env("DISPLAY");
@@ -167,7 +178,7 @@ DisplayCheck CheckDisplay()
                         "session or under xvfb-run";
         return check;
     }
-    const Problem onX11 = x11.empty() ? Problem{} : X11Problem(x11);
+    const Problem onX11 = x11.empty() ? Problem{} : X11Problem(x11, keep);
     const Problem onWayland = wayland.empty() ? Problem{} : WaylandProblem(wayland);
     const bool x11Works = !x11.empty() && !onX11.any();
     const bool waylandWorks = !wayland.empty() && !onWayland.any();
@@ -189,6 +200,14 @@ DisplayCheck CheckDisplay()
         const Problem& p = onX11.any() ? onX11 : onWayland;
         check.problem = "cannot open the " + p.display + ": " + p.reason + " (" + p.advice + ")";
     }
+    return check;
+}
+
+DisplayCheck CheckDisplay()
+{
+    std::shared_ptr<void> connection;
+    DisplayCheck check = CheckDisplayKeeping(&connection);
+    check.connection = std::move(connection);
     return check;
 }
 

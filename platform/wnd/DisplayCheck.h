@@ -4,6 +4,7 @@
 // to the Wayland compositor named by WAYLAND_DISPLAY, and looks for the plugin each one needs.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace wnd {
@@ -17,6 +18,8 @@ struct DisplayCheck
     // the display that could not be opened and what to install or set.
     bool usable = false;
     std::string problem;
+    // The display connection the check made, held until the application has opened its own.
+    std::shared_ptr<void> connection;
 };
 
 DisplayCheck CheckDisplay();
