@@ -61,6 +61,18 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
     std::size_t seg = 0;
     int left = pattern.empty() ? 0 : pattern[0];
     int x = a.x(), y = a.y(), err = (dx > dy ? dx : -dy) / 2;
+    // Bresenham's step to the next pixel of the line.
+    auto Step = [&] {
+        const int e2 = err;
+        if (e2 > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dy) {
+            err += dx;
+            y += sy;
+        }
+    };
     if (pattern.empty()) {
         // A solid line: the pixels of one column (a steep line) or one row (a flat one) form a
         // run, filled at once; a graph's segment a pixel wide and many tall is two fills.
@@ -74,15 +86,7 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
                 p->fillRect(run, on);
                 run = QRect(x, y, 1, 1);
             }
-            const int e2 = err;
-            if (e2 > -dx) {
-                err -= dy;
-                x += sx;
-            }
-            if (e2 < dy) {
-                err += dx;
-                y += sy;
-            }
+            Step();
         }
         p->fillRect(run, on);
         return;
@@ -97,15 +101,7 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
             seg = (seg + 1) % pattern.size();
             left = pattern[seg];
         }
-        const int e2 = err;
-        if (e2 > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dy) {
-            err += dx;
-            y += sy;
-        }
+        Step();
     }
 }
 
