@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <pwd.h>
@@ -92,6 +93,15 @@ std::string UserConfigHome()
     return home.empty() ? std::string() : Join(home, ".config");
 }
 
+std::string UserCacheHome()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (IsAbsolute(xdg))
+        return WithoutTrailingSlashes(xdg);
+    const std::string home = UserHome();
+    return home.empty() ? std::string() : Join(home, ".cache");
+}
+
 int EnsurePrivateFolder(const std::string& folder)
 {
     if (folder.empty())
@@ -115,16 +125,36 @@ std::string ProgramFolder()
     return at == 0 ? std::string("/") : exe.substr(0, at);
 }
 
+bool IsInstalledFolder(const std::string& folder, uid_t owner, uid_t user)
+{
+    // Where package managers and installers put programs; /usr/local and /opt included, since
+    // `cmake --install` and unpacked vendor packages go there.
+    static const char* const kSystemPrefixes[] = {"/usr/",  "/opt/",   "/bin/",       "/sbin/",
+                                                  "/lib/",  "/lib32/", "/lib64/",     "/libx32/",
+                                                  "/snap/", "/app/",   "/nix/store/", "/gnu/store/"};
+    const std::string path = folder + "/";
+    for (const char* prefix : kSystemPrefixes)
+        if (path.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
+    return owner != user;
+}
+
 std::string ChooseConfigFolder(const std::string& programFolder, const std::string& appName,
                                const std::string& filePattern)
 {
     const std::string home = UserConfigHome();
     const std::string own = home.empty() ? std::string() : Join(home, appName);
+    // An installed program never writes into its own folder, whoever runs it (root included): the
+    // package manager owns that folder, and it outlives neither an upgrade nor a purge cleanly.
+    struct stat st;
+    if (programFolder.empty() || ::stat(programFolder.c_str(), &st) != 0 ||
+        IsInstalledFolder(programFolder, st.st_uid, ::geteuid()))
+        return own;
     if (!programFolder.empty() && HoldsMatch(programFolder, filePattern, true))
         return programFolder;
     if (!own.empty() && HoldsMatch(own, filePattern, false))
         return own;
-    if (programFolder.empty() || CanCreateFilesIn(programFolder) || own.empty())
+    if (CanCreateFilesIn(programFolder) || own.empty())
         return programFolder;
     return own;
 }
