@@ -97,25 +97,29 @@ korvax_running || fail "korvax ended during the run"
 sample "$MINUTE"
 echo "rounds $ROUNDS, missed steps $MISSED, faults injected $NFAULT"
 
-# The verdict on the samples after the warm-up: memory grows when the last third's median is above
-# the first third's by more than 4 MB and 5 %; descriptors grow when the last third's fewest are
-# more than the first third's most.
+# The verdict on the samples after the warm-up. Memory keeps growing when its least-squares slope
+# is above 8 kB a minute (half a megabyte an hour) and the last third's median is above the first
+# third's; descriptors keep growing when the last third's fewest are more than the first third's most.
 awk -F, -v warm="$WARMUP" '
-    NR > 1 && $1 >= warm { rss[n] = $2; fds[n] = $3; n++ }
-    function median(a, from, to,   i, j, t, m, b) {
+    NR > 1 && $1 >= warm { t[n] = $1; rss[n] = $2; fds[n] = $3; n++ }
+    function median(a, from, to,   i, j, x, m, b) {
         m = 0; for (i = from; i < to; i++) b[m++] = a[i]
-        for (i = 0; i < m; i++) for (j = i + 1; j < m; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
+        for (i = 0; i < m; i++) for (j = i + 1; j < m; j++) if (b[j] < b[i]) { x = b[i]; b[i] = b[j]; b[j] = x }
         return b[int(m / 2)]
     }
     END {
         if (n < 6) { printf "too short after the %d-minute warm-up for a verdict (%d samples)\n", warm, n; exit 0 }
+        st = 0; sr = 0; for (i = 0; i < n; i++) { st += t[i]; sr += rss[i] }
+        mt = st / n; mr = sr / n; num = 0; den = 0
+        for (i = 0; i < n; i++) { num += (t[i] - mt) * (rss[i] - mr); den += (t[i] - mt) ^ 2 }
+        slope = den > 0 ? num / den : 0
         k = int(n / 3)
         r1 = median(rss, 0, k); r3 = median(rss, n - k, n)
         f1max = 0; for (i = 0; i < k; i++) if (fds[i] > f1max) f1max = fds[i]
         f3min = 1e9; for (i = n - k; i < n; i++) if (fds[i] < f3min) f3min = fds[i]
-        printf "after warm-up: rss median %d kB -> %d kB; fds first-third max %d, last-third min %d\n", r1, r3, f1max, f3min
+        printf "after warm-up: rss %d kB -> %d kB (medians of first and last thirds), slope %.1f kB/min; fds first-third max %d, last-third min %d\n", r1, r3, slope, f1max, f3min
         bad = 0
-        if (r3 - r1 > 4096 && r3 > r1 * 1.05) { print "FAIL: resident memory keeps growing"; bad = 1 }
+        if (slope > 8 && r3 > r1) { print "FAIL: resident memory keeps growing"; bad = 1 }
         if (f3min > f1max) { print "FAIL: open descriptors keep growing"; bad = 1 }
         if (!bad) print "PASS: no growth of memory or descriptors"
         exit bad

@@ -75,6 +75,19 @@ bool HoldsMatch(const std::string& folder, const std::string& pattern, bool writ
     return found;
 }
 
+// The layout our own installation makes under any prefix: the program in PREFIX/lib/APP, and
+// PREFIX/bin/APP beside it (the link to it). A prefix of the user's own (~/.local) is still an
+// installation, and a staged one is told apart the same way.
+bool HasInstallLayout(const std::string& folder, const std::string& appName)
+{
+    const std::string tail = "/lib/" + appName;
+    if (folder.size() <= tail.size() || folder.compare(folder.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string link = folder.substr(0, folder.size() - tail.size()) + "/bin/" + appName;
+    struct stat st;
+    return ::lstat(link.c_str(), &st) == 0;
+}
+
 bool CanCreateFilesIn(const std::string& folder)
 {
     struct stat st;
@@ -148,7 +161,7 @@ std::string ChooseConfigFolder(const std::string& programFolder, const std::stri
     // package manager owns that folder, and it outlives neither an upgrade nor a purge cleanly.
     struct stat st;
     if (programFolder.empty() || ::stat(programFolder.c_str(), &st) != 0 ||
-        IsInstalledFolder(programFolder, st.st_uid, ::geteuid()))
+        IsInstalledFolder(programFolder, st.st_uid, ::geteuid()) || HasInstallLayout(programFolder, appName))
         return own;
     if (!programFolder.empty() && HoldsMatch(programFolder, filePattern, true))
         return programFolder;

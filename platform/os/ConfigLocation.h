@@ -30,7 +30,8 @@ std::string ProgramFolder();
 bool IsInstalledFolder(const std::string& folder, uid_t owner, uid_t user);
 
 // Chooses the folder of the configuration files, whose names match `filePattern` (fnmatch):
-//  - an installed program (IsInstalledFolder, or a program folder that cannot be examined):
+//  - an installed program (IsInstalledFolder; our own install layout under any prefix, PREFIX/lib/APP
+//    with PREFIX/bin/APP beside it; or a program folder that cannot be examined):
 //    UserConfigHome()/`appName`, never the program folder, even for root; empty when no home is known;
 //  - a portable one:
 //    1. `programFolder` when it already holds a writable file matching the pattern;

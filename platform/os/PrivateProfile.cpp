@@ -535,31 +535,32 @@ int LastProfileWriteError()
     return g_lastErrno;
 }
 
-std::string SetAsideUnusableProfile(const std::string& file)
+SetAside SetAsideUnusableProfile(const std::string& file)
 {
+    SetAside result;
     struct stat st;
     if (file.empty() || ::lstat(file.c_str(), &st) != 0)
-        return {};
-    std::string why;
+        return result;
     if (S_ISLNK(st.st_mode))
-        why = "it is a symbolic link, which is never followed";
+        result.strWhy = "it is a symbolic link";
     else if (!S_ISREG(st.st_mode))
-        why = "it is not a regular file";
+        result.strWhy = "it is not a regular file";
     else if (st.st_size > kMaxProfileFileBytes)
-        why = "it is larger than 1 MB (" + std::to_string(static_cast<long long>(st.st_size)) + " bytes)";
+        result.strWhy = "it is larger than 1 MB";
     else
-        return {};
-    // A free name beside it; link() refuses an existing target, so nothing is ever overwritten.
+        return result;
+    // A free name beside it: the rename never replaces anything.
     for (int n = 1; n < 100; ++n) {
         const std::string aside = file + ".set-aside" + (n == 1 ? std::string() : "." + std::to_string(n));
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return "The configuration file " + file + " was set aside as " + aside + ": " + why +
-                   ". Settings start afresh.";
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            result.strAside = aside;
+            return result;
+        }
         if (errno != EEXIST)
             break;
     }
-    return "The configuration file " + file + " cannot be used: " + why +
-           ", and it could not be moved aside (" + std::strerror(errno) + "). Settings are not saved.";
+    result.nError = errno;
+    return result;
 }
 
 ProfileSnapshot::ProfileSnapshot(LPCSTR file)

@@ -48,9 +48,16 @@ int LastProfileWriteError();
 // A configuration file that cannot be used as one (a symbolic link, which is never followed, a FIFO
 // or another file that is not regular, or one larger than kMaxProfileFileBytes) is moved aside to a
 // free name "NAME.set-aside", "NAME.set-aside.2", ..., so that a fresh file can take its place and
-// nothing of it is lost. Returns "" when the file is usable or missing; otherwise one line for the
-// user naming the file, why it was set aside and where it went (or that it could not be moved).
-std::string SetAsideUnusableProfile(const std::string& file);
+// nothing of it is lost. strWhy is empty when the file is usable or missing; otherwise it says why
+// ("it is a symbolic link"), and strAside names where it went, or is empty with nError the errno
+// value of the failed move.
+struct SetAside
+{
+    std::string strWhy;
+    std::string strAside;
+    int nError = 0;
+};
+SetAside SetAsideUnusableProfile(const std::string& file);
 
 // One read of a file for several lookups: every GetString sees the same version of the file.
 class ProfileSnapshot

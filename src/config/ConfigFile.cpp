@@ -4,6 +4,7 @@
 #include "config/IniFile.h"
 #include "platform/os/PrivateProfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -50,10 +51,24 @@ bool NeverFilled(IniFile& ini, bool offsetFamily, const char* section)
 // and the user is told once, here and in a notice, which file and why.
 void SetAsideUnusableFile(IniFile& ini, const StartupHooks& hooks)
 {
-    const std::string notice = os::SetAsideUnusableProfile(ini.FullPath());
-    if (notice.empty())
+    const std::string path = ini.FullPath();
+    const os::SetAside aside = os::SetAsideUnusableProfile(path);
+    if (aside.strWhy.empty())
         return;
-    std::fprintf(stderr, "korvax: %s\n", notice.c_str());
+    // Standard error gets the full paths; the notice, which has room for a few words, the names.
+    const auto nameOf = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+    std::string line, notice;
+    if (!aside.strAside.empty()) {
+        line = "the configuration file " + path + " was set aside as " + aside.strAside + ": " +
+               aside.strWhy + "; settings start afresh";
+        notice = nameOf(path) + " was set aside as " + nameOf(aside.strAside) + ": " + aside.strWhy + ".";
+    } else {
+        line = "the configuration file " + path + " cannot be used: " + aside.strWhy +
+               ", and it could not be moved aside (" + std::strerror(aside.nError) +
+               "); settings are not saved";
+        notice = nameOf(path) + " cannot be used: " + aside.strWhy + ". Settings are not saved.";
+    }
+    std::fprintf(stderr, "korvax: %s\n", line.c_str());
     if (hooks.showMessage)
         hooks.showMessage(notice.c_str());
 }
@@ -112,8 +127,16 @@ void InitConfig(bool offsetFamily, const char* cfgFile, WORD deviceId, StartupOp
     const bool saved =
         created && ini.WriteKey(PrepareKey(ini, kSectionWindowsStartup, "AutoRun", registered == 0 ? 1 : 0),
                                 10, false) == 0;
-    if (!saved && hooks.showMessage)
-        hooks.showMessage(kMsgSaveAutoRunFail);
+    if (!saved) {
+        // The notice's text is fixed; why, and that the file is as it was, goes to standard error.
+        const int err = os::LastProfileWriteError();
+        std::fprintf(stderr, "korvax: %s was not written (%s); it is as it was\n", ini.FullPath().c_str(),
+                     err == EWOULDBLOCK ? "another copy of the program kept it locked"
+                     : err              ? std::strerror(err)
+                                        : "no configuration folder");
+        if (hooks.showMessage)
+            hooks.showMessage(kMsgSaveAutoRunFail);
+    }
 }
 
 } // namespace

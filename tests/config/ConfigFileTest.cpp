@@ -426,7 +426,7 @@ TEST_F(ConfigFileTest, AnUnusableFileIsSetAsideAndTheUserTold)
              TempDir::Write(m_dir.file("elsewhere.cfg"), "[Korv]\nInitialized=1\n");
              std::filesystem::create_symlink(m_dir.file("elsewhere.cfg"), file);
          },
-         "it is a symbolic link, which is never followed"},
+         "it is a symbolic link"},
         {"a file over 1 MB",
          [&] { TempDir::Write(file, "[Korv]\nInitialized=1\n" + std::string(1024 * 1024, ';')); },
          "it is larger than 1 MB"},
@@ -443,11 +443,12 @@ TEST_F(ConfigFileTest, AnUnusableFileIsSetAsideAndTheUserTold)
         config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, options, m_hooks);
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(m_messages.size(), 1u);
-        const std::string& notice = m_messages[0];
-        EXPECT_NE(notice.find(file + " was set aside as " + file + ".set-aside"), std::string::npos)
-            << notice;
-        EXPECT_NE(notice.find(c.why), std::string::npos) << notice;
-        EXPECT_EQ(err, "korvax: " + notice + "\n");
+        // The notice has room for the names; standard error gets the whole paths.
+        EXPECT_EQ(m_messages[0],
+                  std::string("Korv_DID1180.cfg was set aside as Korv_DID1180.cfg.set-aside: ") + c.why +
+                      ".");
+        EXPECT_EQ(err, "korvax: the configuration file " + file + " was set aside as " + file +
+                           ".set-aside: " + c.why + "; settings start afresh\n");
         EXPECT_EQ(options.bCfgInitialized, 0) << "a first start, with a fresh file";
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
         EXPECT_NE(Text("Korv_DID1180.cfg").find("Initialized=1"), std::string::npos);

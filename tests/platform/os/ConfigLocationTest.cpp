@@ -62,6 +62,22 @@ TEST(ConfigLocation, InstalledOrPortable)
     }
 }
 
+// Our own install layout under a prefix of the user's own (cmake --install --prefix ~/.local, or a
+// staged tree): an installation, though the user could write there.
+TEST(ConfigLocation, TheInstallLayoutUnderAnyPrefixIsAnInstallation)
+{
+    TempDir dir;
+    const std::string prefix = dir.file("prefix");
+    std::filesystem::create_directories(prefix + "/lib/korvax");
+    std::filesystem::create_directories(prefix + "/bin");
+    test::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", dir.file("xdg"));
+    EXPECT_EQ(os::ChooseConfigFolder(prefix + "/lib/korvax", "korvax", kPattern), prefix + "/lib/korvax")
+        << "without bin/korvax beside it, a writable folder of the user's own is portable";
+    std::filesystem::create_symlink("../lib/korvax/korvax", prefix + "/bin/korvax");
+    EXPECT_EQ(os::ChooseConfigFolder(prefix + "/lib/korvax", "korvax", kPattern), dir.file("xdg/korvax"));
+}
+
 TEST(ConfigLocation, PlacementRule)
 {
     struct
