@@ -236,8 +236,9 @@ int OpenAutostartFolder(const std::string& folder, bool create, int& err)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         // O_NOFOLLOW on a link gives ELOOP, or ENOTDIR together with O_DIRECTORY.
+        const int openErr = errno;
         struct stat st;
-        err = ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : errno;
+        err = ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : openErr;
     }
     return fd;
 }
