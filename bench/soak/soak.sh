@@ -101,6 +101,7 @@ echo "rounds $ROUNDS, missed steps $MISSED, faults injected $NFAULT"
 # is above 8 kB a minute (half a megabyte an hour) and the last third's median is above the first
 # third's; descriptors keep growing when the last third's fewest are more than the first third's most.
 awk -F, -v warm="$WARMUP" '
+    BEGIN { n = 0 }
     NR > 1 && $1 >= warm { t[n] = $1; rss[n] = $2; fds[n] = $3; n++ }
     function median(a, from, to,   i, j, x, m, b) {
         m = 0; for (i = from; i < to; i++) b[m++] = a[i]
