@@ -6,14 +6,19 @@ source "$(dirname "$0")/xharness.sh"
 x_start
 CFG=$APP/Korv_DID1180.cfg
 export KORVAX_SIM_SCENARIO=offset
-"$APP/korvax" >"$X_WORK/korvax.out" 2>"$X_WORK/korvax.err" &
-KPID=$!
-# The file is created before the rows are read from the card, which takes over a second (the fan test).
-x_until 15 'grep -qx "Initialized=1" "$CFG" 2>/dev/null' || fail "the first start wrote no file"
-kill -9 "$KPID"
-wait "$KPID" 2>/dev/null || true
-KPID=
-grep -A3 '^\[Default\]' "$CFG" | grep -qx 'Power=0' || fail "the kill came too late: $(cat "$CFG")"
+# The file is created before the rows are read from the card, which takes over a second (the fan
+# test); a kill that comes too late on a busy machine is tried again.
+for attempt in 1 2 3; do
+    rm -f "$CFG"
+    "$APP/korvax" >"$X_WORK/korvax.out" 2>"$X_WORK/korvax.err" &
+    KPID=$!
+    x_until 15 'grep -qx "Initialized=1" "$CFG" 2>/dev/null' || fail "the first start wrote no file"
+    kill -9 "$KPID"
+    wait "$KPID" 2>/dev/null || true
+    KPID=
+    ! grep -A3 '^\[Default\]' "$CFG" | grep -qx 'Power=0' || break
+    [ "$attempt" != 3 ] || fail "the kill came too late three times: $(cat "$CFG")"
+done
 cp "$CFG" "$X_WORK/after-kill.cfg"
 sed -i 's/^AutoOverClock=0$/AutoOverClock=1/' "$CFG"
 
