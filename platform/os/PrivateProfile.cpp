@@ -349,12 +349,13 @@ constexpr std::size_t kInPlaceMaxBytes = 4096;
 // Rewrites the file in place, for a folder the user cannot write, so that at no moment does it
 // hold old and new text mixed:
 //  - the room for the new text is reserved first, so a full disk fails before a byte is changed;
-//  - the new text goes out in one write of at most a page, padded with blanks to the old length when shorter
-//  (blanks
-//    at the end of an INI file mean nothing), and only then is the file cut to its new length; a
-//    kill between the two leaves the new text followed by blanks, never the old text's tail;
+//  - the new text goes out in one write of at most a page, padded with blanks to the old length
+//    when shorter (blanks at the end of an INI file mean nothing), and only then is the file cut
+//    to its new length; a kill between the two leaves the new text followed by blanks, never the
+//    old text's tail;
 //  - a write that fails half-way puts the old bytes back.
-// Never through a second name of the same file. Returns false with errno (the file unchanged).
+// Never through a second name of the same file. Returns false with errno when the file could not
+// be rewritten (it then holds the old text, or the new one followed by blanks).
 bool RewriteInPlace(int fd, const struct stat& st, const std::string& oldBytes, const std::string& bytes,
                     os::profile::Encoding encoding)
 {
