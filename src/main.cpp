@@ -5,6 +5,7 @@
 #include "gpu/NvApiLoader.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/ConfigLocation.h"
+#include "platform/os/ModulePath.h"
 #include "platform/wnd/DisplayCheck.h"
 #include "platform/wnd/ScriptedRun.h"
 
@@ -103,7 +104,9 @@ int main(int argc, char** argv)
     } else if (!display.platform.empty()) {
         ::setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1); // the one that answers
     }
-    // Where this run keeps its configuration files, decided once for every file of the run.
+    // The path this run was started by (/usr/bin/korvax, not the file it links to): what the
+    // autostart entry keeps. Then where this run keeps its configuration files, decided once.
+    os::SetInvocationName(argc > 0 ? argv[0] : nullptr);
     os::DecideConfigFolder(kConfigFolderName, kCfgFilePattern);
     // The skin is drawn 1:1 in pixels.
     ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);

@@ -7,13 +7,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
 namespace {
+
+constexpr long long kMaxEntryBytes = 64 * 1024; // an entry is a few lines
 
 int StatusOf(int err)
 {
@@ -137,15 +139,143 @@ EntryKeys ParseEntry(const std::string& text)
     return keys;
 }
 
+// Reads a regular file whole. Opened without blocking and checked before reading, so a FIFO or
+// device standing at the name is refused instead of hanging the window.
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return !in.bad();
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxEntryBytes;
+    text.clear();
+    char buf[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        ok = text.size() <= static_cast<std::size_t>(kMaxEntryBytes);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF): every
+// value of a desktop entry must be, or desktops reject the whole entry.
+bool IsUtf8(const std::string& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int more;
+        unsigned min;
+        unsigned cp;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// The autostart folder itself, never through a link: a link there could send an entry (root's,
+// when root runs with a user's XDG_CONFIG_HOME) wherever it points. Created 0700 when missing.
+int OpenAutostartFolder(const std::string& folder, bool create, int& err)
+{
+    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        err = errno;
+        return -1;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // O_NOFOLLOW on a link gives ELOOP, or ENOTDIR together with O_DIRECTORY.
+        const int openErr = errno;
+        struct stat st;
+        err = ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? ELOOP : openErr;
+    }
+    return fd;
+}
+
+// Creates ".NAME.XXXXXXXX" exclusively in the folder, with a random part: nothing that stands at
+// a name chosen in advance (a FIFO, a link) is ever opened.
+int CreateTemp(int dir, const std::string& fileName, std::string& temp)
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        unsigned char random[8];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        temp = "." + fileName + ".";
+        for (unsigned char r : random)
+            temp += kChars[r % (sizeof kChars - 1)];
+        const int fd =
+            ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::string EntryPath(const std::string& folder, const std::string& fileName)
@@ -240,36 +370,45 @@ int WriteAutostartEntry(const std::string& fileName, const std::string& displayN
     const std::string folder = AutostartFolder();
     if (folder.empty() || program.empty())
         return ERROR_FILE_NOT_FOUND;
+    // Desktop entries are UTF-8 throughout; a path in another encoding has no spelling there that
+    // a desktop would accept, so the entry is not written at all.
+    if (!IsUtf8(program) || !IsUtf8(displayName))
+        return kAutostartNotUtf8;
     // The configuration home of a fresh account may be missing; the home itself never is created.
     int err = EnsurePrivateFolder(UserConfigHome());
-    if (err == 0)
-        err = EnsurePrivateFolder(folder);
     if (err != 0)
         return StatusOf(err);
+    Fd dir(OpenAutostartFolder(folder, true, err));
+    if (dir.get() < 0)
+        return err == ELOOP ? kAutostartFolderIsLink : StatusOf(err);
 
-    // Replaced whole: the entry is ours, and a kept Hidden=, TryExec= or disabling key of an older
-    // hand-edited copy could silently stop the session from starting the program.
+    // Replaced whole: the entry is ours, and a kept Hidden= or disabling key of an older hand-edited
+    // copy could silently stop the session from starting the program. TryExec= lets a desktop skip
+    // the entry once the program has been removed.
     const std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeString(displayName) +
-                             "\nExec=" + DesktopExecValue(program) + "\n";
-    const std::string temp = folder + "/." + fileName + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+                             "\nExec=" + DesktopExecValue(program) + "\nTryExec=" + EscapeString(program) +
+                             "\n";
+    std::string temp;
+    Fd fd(CreateTemp(dir.get(), fileName, temp));
+    if (fd.get() < 0)
         return StatusOf(errno);
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::fchmod(fd, 0644) == 0 && ok; // the same mode whatever the umask
+    // The same mode whatever the umask; flushed before the rename and the folder after it, like the
+    // configuration file, so a power loss leaves the old entry or the new one.
+    bool ok = WriteAll(fd.get(), text) && ::fchmod(fd.get(), 0644) == 0 && ::fsync(fd.get()) == 0;
     err = ok ? 0 : (errno ? errno : EIO);
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd.Release()) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temp.c_str(), EntryPath(folder, fileName).c_str()) != 0) {
+    if (ok && ::renameat(dir.get(), temp.c_str(), dir.get(), fileName.c_str()) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlinkat(dir.get(), temp.c_str(), 0);
         return StatusOf(err);
     }
+    ::fsync(dir.get());
     return ERROR_SUCCESS;
 }
 
@@ -278,8 +417,13 @@ int RemoveAutostartEntry(const std::string& fileName)
     const std::string folder = AutostartFolder();
     if (folder.empty())
         return ERROR_FILE_NOT_FOUND;
-    if (::unlink(EntryPath(folder, fileName).c_str()) != 0)
+    int err = 0;
+    Fd dir(OpenAutostartFolder(folder, false, err));
+    if (dir.get() < 0)
+        return err == ELOOP ? kAutostartFolderIsLink : StatusOf(err);
+    if (::unlinkat(dir.get(), fileName.c_str(), 0) != 0)
         return StatusOf(errno);
+    ::fsync(dir.get());
     return ERROR_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <pwd.h>
@@ -74,6 +75,19 @@ bool HoldsMatch(const std::string& folder, const std::string& pattern, bool writ
     return found;
 }
 
+// The layout our own installation makes under any prefix: the program in PREFIX/lib/APP, and
+// PREFIX/bin/APP beside it (the link to it). A prefix of the user's own (~/.local) is still an
+// installation, and a staged one is told apart the same way.
+bool HasInstallLayout(const std::string& folder, const std::string& appName)
+{
+    const std::string tail = "/lib/" + appName;
+    if (folder.size() <= tail.size() || folder.compare(folder.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string link = folder.substr(0, folder.size() - tail.size()) + "/bin/" + appName;
+    struct stat st;
+    return ::lstat(link.c_str(), &st) == 0;
+}
+
 bool CanCreateFilesIn(const std::string& folder)
 {
     struct stat st;
@@ -81,24 +95,32 @@ bool CanCreateFilesIn(const std::string& folder)
            ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// An XDG base folder: the variable when it holds an absolute path (a relative one is ignored, as
+// the base-directory rules ask), else its default under the home folder.
+std::string XdgHome(const char* variable, const char* underHome)
+{
+    const char* xdg = std::getenv(variable);
+    if (IsAbsolute(xdg))
+        return WithoutTrailingSlashes(xdg);
+    const std::string home = UserHome();
+    return home.empty() ? std::string() : Join(home, underHome);
+}
+
 } // namespace
 
 std::string UserConfigHome()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(xdg))
-        return WithoutTrailingSlashes(xdg);
-    const std::string home = UserHome();
-    return home.empty() ? std::string() : Join(home, ".config");
+    return XdgHome("XDG_CONFIG_HOME", ".config");
 }
 
 std::string UserDataHome()
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (IsAbsolute(xdg))
-        return WithoutTrailingSlashes(xdg);
-    const std::string home = UserHome();
-    return home.empty() ? std::string() : Join(Join(home, ".local"), "share");
+    return XdgHome("XDG_DATA_HOME", ".local/share");
+}
+
+std::string UserCacheHome()
+{
+    return XdgHome("XDG_CACHE_HOME", ".cache");
 }
 
 int EnsurePrivateFolder(const std::string& folder)
@@ -124,16 +146,36 @@ std::string ProgramFolder()
     return at == 0 ? std::string("/") : exe.substr(0, at);
 }
 
+bool IsInstalledFolder(const std::string& folder, uid_t owner, uid_t user)
+{
+    // Where package managers and installers put programs; /usr/local and /opt included, since
+    // `cmake --install` and unpacked vendor packages go there.
+    static const char* const kSystemPrefixes[] = {"/usr/",  "/opt/",   "/bin/",       "/sbin/",
+                                                  "/lib/",  "/lib32/", "/lib64/",     "/libx32/",
+                                                  "/snap/", "/app/",   "/nix/store/", "/gnu/store/"};
+    const std::string path = folder + "/";
+    for (const char* prefix : kSystemPrefixes)
+        if (path.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
+    return owner != user;
+}
+
 std::string ChooseConfigFolder(const std::string& programFolder, const std::string& appName,
                                const std::string& filePattern)
 {
     const std::string home = UserConfigHome();
     const std::string own = home.empty() ? std::string() : Join(home, appName);
+    // An installed program never writes into its own folder, whoever runs it (root included): the
+    // package manager owns that folder, and it outlives neither an upgrade nor a purge cleanly.
+    struct stat st;
+    if (programFolder.empty() || ::stat(programFolder.c_str(), &st) != 0 ||
+        IsInstalledFolder(programFolder, st.st_uid, ::geteuid()) || HasInstallLayout(programFolder, appName))
+        return own;
     if (!programFolder.empty() && HoldsMatch(programFolder, filePattern, true))
         return programFolder;
     if (!own.empty() && HoldsMatch(own, filePattern, false))
         return own;
-    if (programFolder.empty() || CanCreateFilesIn(programFolder) || own.empty())
+    if (CanCreateFilesIn(programFolder) || own.empty())
         return programFolder;
     return own;
 }

@@ -5,6 +5,7 @@
 #include "platform/os/InstanceLock.h"
 
 #include "platform/os/Clock.h"
+#include "platform/os/ConfigLocation.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,8 +42,14 @@ int OpenPrivateFolder(const std::string& path, bool makePrivate)
     return fd;
 }
 
+} // namespace
+
+namespace os {
+
 // $XDG_RUNTIME_DIR; when unset or unusable, /tmp/korvax-UID, made 0700 and checked to be ours.
-int OpenLockFolder()
+// Anyone can create that name in /tmp before us: when it is not ours, a folder under the user's
+// own cache home ($XDG_CACHE_HOME/korvax, default ~/.cache/korvax), which no other account can make.
+int OpenUserLockFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     int fd = runtime ? OpenPrivateFolder(runtime, false) : -1;
@@ -51,8 +58,21 @@ int OpenLockFolder()
     const std::string own = (g_fallbackBase.empty() ? std::string("/tmp") : g_fallbackBase) + "/korvax-" +
                             std::to_string(::geteuid());
     ::mkdir(own.c_str(), 0700);
-    return OpenPrivateFolder(own, true);
+    fd = OpenPrivateFolder(own, true);
+    if (fd >= 0)
+        return fd;
+    const std::string cache = UserCacheHome();
+    if (cache.empty())
+        return -1;
+    EnsurePrivateFolder(cache);
+    const std::string folder = cache + "/korvax";
+    EnsurePrivateFolder(folder);
+    return OpenPrivateFolder(folder, true);
 }
+
+} // namespace os
+
+namespace {
 
 bool SetLock(int fd, short type)
 {
@@ -66,15 +86,17 @@ bool SetLock(int fd, short type)
 } // namespace
 
 namespace os {
-void OverrideLockFallbackBase(const std::string& base)
+std::string OverrideLockFallbackBase(const std::string& base)
 {
+    std::string previous = g_fallbackBase;
     g_fallbackBase = base;
+    return previous;
 }
 } // namespace os
 
 HANDLE CreateMutexA(void*, BOOL, const char* name)
 {
-    int folder = OpenLockFolder();
+    int folder = os::OpenUserLockFolder();
     if (folder < 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

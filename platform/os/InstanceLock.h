@@ -13,6 +13,12 @@
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, const char* name);
 
 namespace os {
+// A folder only this user can open, for lock files: $XDG_RUNTIME_DIR, else /tmp/korvax-UID when
+// this user owns it and no one else can write it, else $XDG_CACHE_HOME/korvax. Returns an open
+// descriptor of it (O_DIRECTORY), or -1 when none can be used.
+int OpenUserLockFolder();
+
 // Tests: the folder in which the per-user fallback folder "korvax-UID" is made instead of /tmp.
-void OverrideLockFallbackBase(const std::string& base); // empty restores /tmp
+// Returns the base it replaces; empty restores /tmp.
+std::string OverrideLockFallbackBase(const std::string& base);
 } // namespace os

@@ -13,6 +13,16 @@ namespace os {
 std::string ExecutablePath();
 void OverrideExecutablePath(const std::string& path); // empty restores the real one
 
+// The target of a symbolic link, whatever its length; empty when it cannot be read.
+std::string ReadLink(const std::string& link);
+
+// The path the program was started by, from argv[0]: made absolute, or looked up in $PATH for a bare
+// name, and its last link left as it is (/usr/bin/korvax, not the file it links to), so that what
+// is kept of it (the autostart entry) outlives a reinstall into another folder. Used only when it
+// leads to this very program; otherwise, and before SetInvocationName, the executable's path.
+void SetInvocationName(const char* argv0);
+std::string InvocationPath();
+
 // The last path separator ('/') of a path, or nullptr.
 const char* FindLastSeparator(const char* path);
 

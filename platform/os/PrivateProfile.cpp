@@ -2,6 +2,7 @@
 #include "platform/os/PrivateProfile.h"
 
 #include "platform/os/Clock.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/ProfileText.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -163,8 +165,7 @@ bool WriteAll(int fd, const std::string& bytes, off_t at)
     return true;
 }
 
-// The folder and name of a file, the folder opened for the *at calls and, when readable, for fsync
-// and as the turnstile writers pass one at a time on their way to the file's own lock.
+// The folder and name of a file, the folder opened for the *at calls and, when readable, for fsync.
 struct Place
 {
     Fd dir;
@@ -183,12 +184,6 @@ struct Place
         if (!bReadable)
             dir.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         return dir.get() >= 0;
-    }
-
-    void LeaveTurnstile() const
-    {
-        if (bReadable)
-            ::flock(dir.get(), LOCK_UN);
     }
 
     void SyncFolder() const
@@ -245,6 +240,24 @@ struct Place
     static constexpr std::size_t kTempRandomChars = 8;
 };
 
+// The lock of one configuration file: a lock file in a folder only this user can open, named after
+// the file's path. Taking the lock on the file itself (or its folder) would let any account that
+// can read it hold the lock and shut the user's writes out.
+class ProfileLock
+{
+public:
+    explicit ProfileLock(const char* file) : m_fd(os::OpenProfileLockFile(file)) {}
+    // Waits for the lock until the deadline. Without a lock folder there is no lock to wait for:
+    // the replacement is still atomic.
+    bool Take(int op, std::uint64_t deadline) const
+    {
+        return m_fd.get() < 0 || LockUntil(m_fd.get(), op, deadline);
+    }
+
+private:
+    Fd m_fd;
+};
+
 struct EditOutcome
 {
     bool bChanged = false;
@@ -259,22 +272,40 @@ enum class Step
     Again, // the file changed under us: read it again
 };
 
-// Writes the bytes to a new temporary file with the mode (and, for root, the owner) of `like`, and
-// flushes it. Returns 0, or -1 with errno when the file could not be created, 1 when not written.
+// Why the last write of this thread failed (an errno value), for the callers that tell the user.
+thread_local int g_lastErrno = 0;
+
+Step Fail(int err)
+{
+    g_lastErrno = err;
+    return Step::Failed;
+}
+
+// The mode of a rewritten file: the owner's bits of the old one, read and write for the owner
+// only. A file once made readable (or writable) by others is made private again.
+mode_t PrivateMode(mode_t mode)
+{
+    return (mode & 0700) | 0600;
+}
+
+// Writes the bytes to a new temporary file, private to the user whatever the umask, with the owner
+// of `like` (root rewriting another user's file keeps it theirs), and flushes it. Returns 0, or -1
+// with errno when the file could not be created, 1 when not written.
 int WriteTemp(const Place& place, const std::string& bytes, const struct stat* like, std::string& temp)
 {
-    Fd fd(place.CreateTemp(like ? 0600 : 0666, temp));
+    Fd fd(place.CreateTemp(0600, temp));
     if (fd.get() < 0)
         return -1;
     bool ok = WriteAll(fd.get(), bytes, 0);
-    if (ok && like) {
-        ok = ::fchmod(fd.get(), like->st_mode & 07777) == 0;
-        if (ok && (like->st_uid != ::geteuid() || like->st_gid != ::getegid()))
-            (void)!::fchown(fd.get(), like->st_uid, like->st_gid); // only root can; others keep theirs
-    }
+    if (ok)
+        ok = ::fchmod(fd.get(), like ? PrivateMode(like->st_mode) : 0600) == 0;
+    if (ok && like && (like->st_uid != ::geteuid() || like->st_gid != ::getegid()))
+        (void)!::fchown(fd.get(), like->st_uid, like->st_gid); // only root can; others keep theirs
     if (ok && ::fsync(fd.get()) == 0)
         return 0;
+    const int err = errno;
     ::unlinkat(place.dir.get(), temp.c_str(), 0);
+    errno = err;
     return 1;
 }
 
@@ -285,10 +316,10 @@ Step Create(const Place& place, const Editor& edit, bool replaceLink)
     os::profile::FileText file;
     EditOutcome outcome = edit(file.text);
     if (!outcome.bChanged)
-        return outcome.bAllStored ? Step::Done : Step::Failed;
+        return outcome.bAllStored ? Step::Done : Fail(EINVAL);
     std::string temp;
     if (WriteTemp(place, os::profile::EncodeFile(file), nullptr, temp) != 0)
-        return Step::Failed;
+        return Fail(errno ? errno : EIO);
     const int d = place.dir.get();
     int rc;
     if (replaceLink) {
@@ -307,55 +338,110 @@ Step Create(const Place& place, const Editor& edit, bool replaceLink)
     if (rc != 0) {
         const int err = errno;
         ::unlinkat(d, temp.c_str(), 0);
-        return err == EEXIST || err == ENOENT ? Step::Again : Step::Failed;
+        return err == EEXIST || err == ENOENT ? Step::Again : Fail(err);
     }
     place.SyncFolder();
-    return outcome.bAllStored ? Step::Done : Step::Failed;
+    return outcome.bAllStored ? Step::Done : Fail(EINVAL);
 }
 
-// Rewrites the locked file in place, for a folder the user cannot write. Never through a second
-// name of the same file.
-bool RewriteInPlace(int fd, const struct stat& st, const std::string& bytes)
+constexpr std::size_t kInPlaceMaxBytes = 4096;
+
+// Rewrites the file in place, for a folder the user cannot write, so that at no moment does it
+// hold old and new text mixed:
+//  - the room for the new text is reserved first, so a full disk fails before a byte is changed;
+//  - the new text goes out in one write of at most a page, padded with blanks to the old length
+//    when shorter (blanks at the end of an INI file mean nothing), and only then is the file cut
+//    to its new length; a kill between the two leaves the new text followed by blanks, never the
+//    old text's tail;
+//  - a write that fails half-way puts the old bytes back.
+// Never through a second name of the same file. Returns false with errno when the file could not
+// be rewritten (it then holds the old text, or the new one followed by blanks).
+bool RewriteInPlace(int fd, const struct stat& st, const std::string& oldBytes, const std::string& bytes,
+                    os::profile::Encoding encoding)
 {
-    if (st.st_nlink != 1)
+    if (st.st_nlink != 1) {
+        errno = EMLINK;
         return false;
-    return WriteAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-           ::fsync(fd) == 0;
+    }
+    const std::size_t oldSize = static_cast<std::size_t>(st.st_size);
+    // One write of up to a page is never cut short by a kill; a longer one can be, between pages,
+    // and would leave a mix. A configuration file is far smaller; a larger one is not rewritten
+    // in place at all.
+    if (oldSize > kInPlaceMaxBytes || bytes.size() > kInPlaceMaxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    if (bytes.size() > oldSize) {
+        const int rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
+        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+    }
+    std::string padded = bytes;
+    if (padded.size() < oldSize) {
+        const std::size_t pad = oldSize - padded.size();
+        if (encoding == os::profile::Encoding::Bytes) {
+            padded.append(pad, ' ');
+        } else {
+            const char* unit = encoding == os::profile::Encoding::Utf16Le ? " \0" : "\0 ";
+            for (std::size_t i = 0; i + 1 < pad; i += 2)
+                padded.append(unit, 2);
+            if (pad % 2)
+                padded += ' ';
+        }
+    }
+    if (!WriteAll(fd, padded, 0)) {
+        const int err = errno ? errno : EIO;
+        // The old bytes fit where they were: put them back, so the file says what it said.
+        WriteAll(fd, oldBytes, 0);
+        (void)!::ftruncate(fd, static_cast<off_t>(oldSize));
+        ::fsync(fd);
+        errno = err;
+        return false;
+    }
+    if (padded.size() != bytes.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        return false; // the new text with blanks after it: complete, and read the same
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077))
+        (void)!::fchmod(fd, PrivateMode(st.st_mode));
+    return ::fsync(fd) == 0;
 }
 
-// The file exists: lock it, make sure the name still holds it, edit, and publish.
-Step Update(const Place& place, int fd, const Editor& edit, std::uint64_t deadline)
+// The file exists (the lock is held): edit it and publish.
+Step Update(const Place& place, int fd, const Editor& edit)
 {
     const int d = place.dir.get();
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > os::kMaxProfileFileBytes)
-        return Step::Failed;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Fail(EINVAL);
+    if (st.st_size > os::kMaxProfileFileBytes)
+        return Fail(EFBIG);
     // Read-only as Windows understands it: no write bit at all, whoever runs the program.
     if ((st.st_mode & 0222) == 0)
-        return Step::Failed;
-    if (!LockUntil(fd, LOCK_EX, deadline))
-        return Step::Failed;
-    // The writer we waited for may have renamed a new file over the one we locked.
+        return Fail(EACCES);
     struct stat named;
     if (::fstatat(d, place.strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st))
         return Step::Again;
-    place.LeaveTurnstile();
     os::profile::FileText file;
     bool tooLarge = false;
-    if (!ReadText(fd, file, tooLarge, st) || tooLarge)
-        return Step::Failed;
+    if (!ReadText(fd, file, tooLarge, st))
+        return Fail(errno ? errno : EIO);
+    if (tooLarge)
+        return Fail(EFBIG);
     place.RemoveStaleTemps();
+    const std::string oldBytes = os::profile::EncodeFile(file);
     EditOutcome outcome = edit(file.text);
     if (!outcome.bChanged)
-        return outcome.bAllStored ? Step::Done : Step::Failed;
+        return outcome.bAllStored ? Step::Done : Fail(EINVAL);
     const std::string bytes = os::profile::EncodeFile(file);
 
     std::string temp;
     int rc = WriteTemp(place, bytes, &st, temp);
-    if (rc < 0 && (errno == EACCES || errno == EPERM))
-        return RewriteInPlace(fd, st, bytes) && outcome.bAllStored ? Step::Done : Step::Failed;
+    if (rc < 0 && (errno == EACCES || errno == EPERM)) {
+        if (!RewriteInPlace(fd, st, oldBytes, bytes, file.encoding))
+            return Fail(errno);
+        return outcome.bAllStored ? Step::Done : Fail(EINVAL);
+    }
     if (rc != 0)
-        return Step::Failed;
+        return Fail(errno ? errno : EIO);
     // A process that does not lock may have replaced or rewritten the file since it was read:
     // read it again rather than lose its change.
     if (::fstatat(d, place.strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !Unchanged(named, st)) {
@@ -363,42 +449,49 @@ Step Update(const Place& place, int fd, const Editor& edit, std::uint64_t deadli
         return Step::Again;
     }
     if (::renameat(d, temp.c_str(), d, place.strName.c_str()) != 0) {
+        const int err = errno;
         ::unlinkat(d, temp.c_str(), 0);
-        return Step::Failed;
+        return Fail(err);
     }
     place.SyncFolder();
-    return outcome.bAllStored ? Step::Done : Step::Failed;
+    return outcome.bAllStored ? Step::Done : Fail(EINVAL);
 }
 
 BOOL ReadModifyWrite(const char* file, const Editor& edit)
 {
+    g_lastErrno = 0;
     Place place;
-    if (!file || !place.Open(file))
+    if (!file || !place.Open(file)) {
+        g_lastErrno = errno ? errno : ENOENT;
         return FALSE;
+    }
     const std::uint64_t deadline = os::Clock::NowMs() + os::kProfileLockWaitMs;
-    // The lock of the file is the lock of the read-modify-write, but a writer that replaced the file
-    // would find the new one unlocked before a waiter on the old one has seen it is stale: one busy
-    // writer would shut the others out. Writers therefore take the folder's lock first and let it go
-    // only once they hold the file's, so the next writer is the one that waited. A file that does
-    // not exist yet is created under the folder's lock alone.
-    if (place.bReadable && !LockUntil(place.dir.get(), LOCK_EX, deadline))
+    // One lock for the whole read-modify-write, the new file included, so writers never lose each
+    // other's keys. A file that does not exist yet is created under it too.
+    const ProfileLock lock(file);
+    if (!lock.Take(LOCK_EX, deadline)) {
+        g_lastErrno = EWOULDBLOCK;
         return FALSE;
+    }
     for (;;) {
         Step step;
         Fd fd(::openat(place.dir.get(), place.strName.c_str(), O_RDWR | kOpenFlags));
         if (fd.get() >= 0) {
-            step = Update(place, fd.get(), edit, deadline);
+            step = Update(place, fd.get(), edit);
         } else if (errno == ENOENT) {
             step = Create(place, edit, false);
         } else if (errno == ELOOP) {
             step = Create(place, edit, true);
         } else {
-            return FALSE; // a read-only file, a folder, a socket, no rights
+            g_lastErrno = errno; // a read-only file, a folder, a socket, no rights
+            return FALSE;
         }
         if (step != Step::Again)
             return step == Step::Done ? TRUE : FALSE;
-        if (PastDeadline(deadline))
+        if (PastDeadline(deadline)) {
+            g_lastErrno = EWOULDBLOCK;
             return FALSE;
+        }
     }
 }
 
@@ -417,6 +510,60 @@ DWORD CopyOut(const char* s, std::size_t n, LPSTR out, DWORD size)
 
 namespace os {
 
+int OpenProfileLockFile(const char* file)
+{
+    const int folder = OpenUserLockFolder();
+    if (folder < 0 || !file)
+        return -1;
+    // FNV-1a of the path: a fixed-length name for a path of any length.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char* p = file; *p; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "profile-%016llx.lock", static_cast<unsigned long long>(hash));
+    int fd = ::openat(folder, name, O_RDWR | O_CREAT | kOpenFlags, 0600);
+    ::close(folder);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+int LastProfileWriteError()
+{
+    return g_lastErrno;
+}
+
+SetAside SetAsideUnusableProfile(const std::string& file)
+{
+    SetAside result;
+    struct stat st;
+    if (file.empty() || ::lstat(file.c_str(), &st) != 0)
+        return result;
+    if (S_ISLNK(st.st_mode))
+        result.strWhy = "it is a symbolic link";
+    else if (!S_ISREG(st.st_mode))
+        result.strWhy = "it is not a regular file";
+    else if (st.st_size > kMaxProfileFileBytes)
+        result.strWhy = "it is larger than 1 MB";
+    else
+        return result;
+    // A free name beside it: the rename never replaces anything.
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = file + ".set-aside" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            result.strAside = aside;
+            return result;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    result.nError = errno;
+    return result;
+}
+
 ProfileSnapshot::ProfileSnapshot(LPCSTR file)
 {
     if (!file)
@@ -426,7 +573,7 @@ ProfileSnapshot::ProfileSnapshot(LPCSTR file)
         return;
     // Shared with other readers; waits for a writer rewriting the file in place. A lock that never
     // comes (a hung process) does not stop the read.
-    LockUntil(fd.get(), LOCK_SH, Clock::NowMs() + kProfileLockWaitMs);
+    ProfileLock(file).Take(LOCK_SH, Clock::NowMs() + kProfileLockWaitMs);
     profile::FileText text;
     bool tooLarge = false;
     struct stat st;

@@ -3,7 +3,6 @@
 
 #include "platform/os/ModulePath.h"
 
-#include <climits>
 #include <string>
 #include <unistd.h>
 
@@ -33,10 +32,7 @@ DWORD GetModuleFileNameExA(HANDLE process, void*, char* buffer, DWORD size)
     if (p->pid == static_cast<DWORD>(::getpid())) {
         path = os::ExecutablePath(); // honours a test's override
     } else {
-        char buf[PATH_MAX + 1];
-        ssize_t n = ::readlink(("/proc/" + std::to_string(p->pid) + "/exe").c_str(), buf, PATH_MAX);
-        if (n > 0)
-            path = os::WithoutDeletedMark(std::string(buf, static_cast<std::size_t>(n)));
+        path = os::WithoutDeletedMark(os::ReadLink("/proc/" + std::to_string(p->pid) + "/exe"));
     }
     return os::CopyPathToBuffer(path, buffer, size);
 }

@@ -3,9 +3,9 @@
 
 #include "platform/os/WinTypes.h"
 
-// Fills pszDir (a caller's 512-byte buffer, zero-filled by the caller) with the folder of the
-// executable owning hWnd, without a trailing separator. When that path cannot be read, the
-// running executable's folder is used; when it holds no separator at all, the current folder.
-void GetWindowAppDir(HWND hWnd, char* pszDir);
+#include <string>
 
-constexpr int kAppDirBufferSize = 512;
+// The folder of the executable owning hWnd, without a trailing separator ("/" for a program in the
+// root). When that path cannot be read, the running executable's folder is used; when it holds no
+// separator at all, the current folder. Returned whole: a folder may be nested to any depth.
+std::string GetWindowAppDir(HWND hWnd);

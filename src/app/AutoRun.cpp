@@ -5,33 +5,40 @@
 #include "platform/os/ModulePath.h"
 #include "platform/os/WinTypes.h"
 
-#include <cstring>
-#include <string>
+#include <cstdio>
 
 namespace {
 constexpr char kEntryName[] = "korvax-autostart.desktop";
 constexpr char kEntryTitle[] = "Korvax";
 } // namespace
 
-int QueryAutoRun(char* buffer)
+int QueryAutoRun(std::string* program)
 {
-    std::string program;
-    const int result = os::ReadAutostartEntry(kEntryName, program);
-    if (result != 0)
-        return result;
-    if (program.size() >= static_cast<std::size_t>(kAutoRunPathSize))
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, program.c_str(), program.size() + 1);
-    return 0;
+    std::string exec;
+    const int result = os::ReadAutostartEntry(kEntryName, exec);
+    if (result == 0 && program)
+        *program = exec;
+    return result;
 }
 
 int RegisterAutoRun()
 {
-    const std::string program = os::ExecutablePath();
+    const std::string program = os::InvocationPath();
     if (program.empty())
         return ERROR_FILE_NOT_FOUND;
-    return os::WriteAutostartEntry(kEntryName, kEntryTitle, program);
+    const int result = os::WriteAutostartEntry(kEntryName, kEntryTitle, program);
+    const std::string folder = os::AutostartFolder();
+    if (result == os::kAutostartNotUtf8)
+        std::fprintf(stderr,
+                     "korvax: the start with the session was not set: the program's path %s is not UTF-8, "
+                     "which a desktop entry cannot hold; move the program to a folder with a UTF-8 name\n",
+                     program.c_str());
+    else if (result == os::kAutostartFolderIsLink)
+        std::fprintf(stderr,
+                     "korvax: the start with the session was not set: %s is a symbolic link, which is never "
+                     "followed\n",
+                     folder.c_str());
+    return result;
 }
 
 int UnregisterAutoRun()

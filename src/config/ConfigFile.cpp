@@ -2,7 +2,9 @@
 #include "config/ConfigFile.h"
 
 #include "config/IniFile.h"
+#include "platform/os/PrivateProfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -30,17 +32,64 @@ int ReadFlag(IniFile& ini, const char* key)
     return ini.m_key.nValue == 1 ? 1 : 0;
 }
 
+// A value section still as the first start wrote it before the card was read: every key 0 (or
+// missing). No card's own values are all 0 (its clocks, its power target), so such a section was
+// never filled: a first start ended (killed, a power cut) between creating the file and storing
+// the card's values.
+bool NeverFilled(IniFile& ini, bool offsetFamily, const char* section)
+{
+    IniSection rec = offsetFamily ? OffsetSectionRecord(section) : ClockSectionRecord(section);
+    if ((offsetFamily ? ini.ReadOffsetSection(rec) : ini.ReadClockSection(rec)) != 0)
+        return false;
+    for (int slot = 0; slot < kIniSlots; ++slot)
+        if (rec.szKey[slot][0] && rec.nValue[slot] != 0)
+            return false;
+    return true;
+}
+
+// A configuration file that cannot be used (a link, a FIFO, one over 1 MB) is moved aside at start,
+// and the user is told once, here and in a notice, which file and why.
+void SetAsideUnusableFile(IniFile& ini, const StartupHooks& hooks)
+{
+    const std::string path = ini.FullPath();
+    const os::SetAside aside = os::SetAsideUnusableProfile(path);
+    if (aside.strWhy.empty())
+        return;
+    // Standard error gets the full paths; the notice, which has room for a few words, the names.
+    const auto nameOf = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+    std::string line, notice;
+    if (!aside.strAside.empty()) {
+        line = "the configuration file " + path + " was set aside as " + aside.strAside + ": " +
+               aside.strWhy + "; settings start afresh";
+        notice = nameOf(path) + " was set aside as " + nameOf(aside.strAside) + ": " + aside.strWhy + ".";
+    } else {
+        line = "the configuration file " + path + " cannot be used: " + aside.strWhy +
+               ", and it could not be moved aside (" + std::strerror(aside.nError) +
+               "); settings are not saved";
+        notice = nameOf(path) + " cannot be used: " + aside.strWhy + ". Settings are not saved.";
+    }
+    std::fprintf(stderr, "korvax: %s\n", line.c_str());
+    if (hooks.showMessage)
+        hooks.showMessage(notice.c_str());
+}
+
 void InitConfig(bool offsetFamily, const char* cfgFile, WORD deviceId, StartupOptions& options,
                 const StartupHooks& hooks)
 {
     IniFile ini(cfgFile);
+    SetAsideUnusableFile(ini, hooks);
     // A missing file leaves the zeroed record, so its integer is 0: a first start.
     ini.ReadKey(PrepareKey(ini, kSectionKorv, "Initialized"));
     if (ini.m_key.nValue == 1) {
-        options.bCfgInitialized = 1;
         options.bAutoOverClock = ReadFlag(ini, "AutoOverClock");
         options.bStartupMinimize = ReadFlag(ini, "StartupMinimize");
         options.bSynchronize = ReadFlag(ini, "Synchronize");
+        // A first start that never stored the card's values is finished now: the caller stores
+        // them again (SaveDefaults* fills only the sections never filled), before "Start_OC" is
+        // applied at start.
+        const bool unfinished = NeverFilled(ini, offsetFamily, kSectionDefault) ||
+                                NeverFilled(ini, offsetFamily, kSectionStartOC);
+        options.bCfgInitialized = unfinished ? 0 : 1;
         return;
     }
 
@@ -78,8 +127,16 @@ void InitConfig(bool offsetFamily, const char* cfgFile, WORD deviceId, StartupOp
     const bool saved =
         created && ini.WriteKey(PrepareKey(ini, kSectionWindowsStartup, "AutoRun", registered == 0 ? 1 : 0),
                                 10, false) == 0;
-    if (!saved && hooks.showMessage)
-        hooks.showMessage(kMsgSaveAutoRunFail);
+    if (!saved) {
+        // The notice's text is fixed; why, and that the file is as it was, goes to standard error.
+        const int err = os::LastProfileWriteError();
+        std::fprintf(stderr, "korvax: %s was not written (%s); it is as it was\n", ini.FullPath().c_str(),
+                     err == EWOULDBLOCK ? "another copy of the program kept it locked"
+                     : err              ? std::strerror(err)
+                                        : "no configuration folder");
+        if (hooks.showMessage)
+            hooks.showMessage(kMsgSaveAutoRunFail);
+    }
 }
 
 } // namespace
@@ -130,10 +187,32 @@ void InitConfigClock(const char* cfgFile, WORD deviceId, StartupOptions& options
     InitConfig(false, cfgFile, deviceId, options, hooks);
 }
 
-int SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows)
+namespace {
+
+// "Default" with a line break after it, then "Start_OC": those of the two never filled (both, on a
+// first start; one, when an earlier first start was cut short and the user has since stored a
+// start-up record).
+int SaveDefaults(bool offsetFamily, const char* cfgFile, IniSection rec)
 {
     IniFile ini(cfgFile);
+    const bool fillDefault = NeverFilled(ini, offsetFamily, kSectionDefault);
+    const bool fillStartOC = NeverFilled(ini, offsetFamily, kSectionStartOC);
     ini.BeginBatch();
+    if (fillDefault) {
+        Copy(rec.szSection, kSectionDefault);
+        offsetFamily ? ini.WriteOffsetSection(rec, true) : ini.WriteClockSection(rec, true);
+    }
+    if (fillStartOC) {
+        Copy(rec.szSection, kSectionStartOC);
+        offsetFamily ? ini.WriteOffsetSection(rec, false) : ini.WriteClockSection(rec, false);
+    }
+    return ini.CommitBatch();
+}
+
+} // namespace
+
+int SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows)
+{
     IniSection rec = OffsetSectionRecord(kSectionDefault);
     rec.nValue[kSlotCoreOffset] = rows.nRow1;
     rec.nValue[kSlotMemOffset] = rows.nRow2;
@@ -141,16 +220,11 @@ int SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows)
     rec.nValue[kSlotFanSpeed] = rows.nRow5;
     rec.nValue[kSlotFanMode] = rows.bFanAuto != 1 ? 1 : 0;
     rec.nValue[kSlotFrame] = 0; // the frame target is not part of the card's own values
-    ini.WriteOffsetSection(rec, true);
-    Copy(rec.szSection, kSectionStartOC);
-    ini.WriteOffsetSection(rec, false);
-    return ini.CommitBatch();
+    return SaveDefaults(true, cfgFile, rec);
 }
 
 int SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows)
 {
-    IniFile ini(cfgFile);
-    ini.BeginBatch();
     IniSection rec = ClockSectionRecord(kSectionDefault);
     rec.nValue[kSlotEngineClock] = rows.nRow1;
     rec.nValue[kSlotShaderClock] = rows.nRow2;
@@ -159,10 +233,7 @@ int SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows)
     rec.nValue[kSlotFanSpeed] = rows.nRow5;
     rec.nValue[kSlotFanMode] = rows.bFanAuto != 1 ? 1 : 0;
     rec.nValue[kSlotEngineShaderLock] = 1;
-    ini.WriteClockSection(rec, true);
-    Copy(rec.szSection, kSectionStartOC);
-    ini.WriteClockSection(rec, false);
-    return ini.CommitBatch();
+    return SaveDefaults(false, cfgFile, rec);
 }
 
 } // namespace config

@@ -54,10 +54,13 @@ struct StartupHooks
     std::function<void(const char*)> showMessage;
 };
 
-// Loads section "Korv" when the file was initialised ("Initialized" = 1); otherwise writes the
-// whole file afresh with the family's value sections, registers the program to start with the
-// session and stores the outcome in "AutoRun". When the file could not be created or the "AutoRun"
-// write failed, the user is told once ("Save configuration of auto run to file fail!").
+// First sets aside a file that cannot be used (a link, not a regular file, over 1 MB), telling the
+// user once on standard error and in a notice. Then loads section "Korv" when the file was
+// initialised ("Initialized" = 1), leaving bCfgInitialized 0 when "Default" or "Start_OC" was never
+// filled (a first start cut short), so that the caller stores the card's values now; otherwise
+// writes the whole file afresh with the family's value sections, registers the program to start
+// with the session and stores the outcome in "AutoRun". When the file could not be created or the
+// "AutoRun" write failed, the user is told once ("Save configuration of auto run to file fail!").
 void InitConfigOffset(const char* cfgFile, WORD deviceId, StartupOptions& options, const StartupHooks& hooks);
 void InitConfigClock(const char* cfgFile, WORD deviceId, StartupOptions& options, const StartupHooks& hooks);
 
@@ -68,7 +71,8 @@ struct DefaultRows
     int bFanAuto = 1;
 };
 
-// Both sections in one read-modify-write; 0, or 1 when the file could not be written.
+// "Default" and "Start_OC", each only when it was never filled (every key 0: as the first start
+// created it), in one read-modify-write; 0, or 1 when the file could not be written.
 int SaveDefaultsOffset(const char* cfgFile, const DefaultRows& rows);
 int SaveDefaultsClock(const char* cfgFile, const DefaultRows& rows);
 

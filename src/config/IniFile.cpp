@@ -55,26 +55,32 @@ IniFile::IniFile(const char* fileName) : m_strFileName(fileName ? fileName : "")
     std::memset(&m_key, 0, sizeof m_key);
 }
 
-bool IniFile::GetFullPath(char (&path)[256]) const
+bool IniFile::GetFullPath(std::string& path) const
 {
-    // The configuration folder of this run: beside the executable, or the user's own folder when
-    // the program is installed where the user cannot write (decided once at start).
+    // The configuration folder of this run: beside a portable copy's executable, or the user's own
+    // folder for an installed program (decided once at start). No length limit: Linux folders nest
+    // far deeper than the Windows path buffers of the design.
     std::string folder = os::ConfigFolder();
-    if (folder.empty())
+    if (folder.empty() || m_strFileName.empty())
         return false;
     if (folder.back() == kPathSeparator)
         folder.pop_back(); // the root
-    int len =
-        std::snprintf(path, sizeof path, "%s%c%s", folder.c_str(), kPathSeparator, m_strFileName.c_str());
-    return len > 0 && static_cast<std::size_t>(len) < sizeof path;
+    path = folder + kPathSeparator + m_strFileName;
+    return true;
+}
+
+std::string IniFile::FullPath() const
+{
+    std::string path;
+    return GetFullPath(path) ? path : std::string();
 }
 
 int IniFile::Write(const os::ProfileBatch& batch)
 {
-    char path[256];
+    std::string path;
     if (!GetFullPath(path))
         return 1;
-    return batch.Commit(path) ? 0 : 1;
+    return batch.Commit(path.c_str()) ? 0 : 1;
 }
 
 void IniFile::BeginBatch()
@@ -92,7 +98,7 @@ int IniFile::CommitBatch()
 
 int IniFile::WriteSlots(IniSection& rec, const int* slots, int count, bool appendBreak)
 {
-    char path[256];
+    std::string path;
     if (!GetFullPath(path))
         return 1;
     Terminate(rec.szSection);
@@ -114,11 +120,11 @@ int IniFile::WriteSlots(IniSection& rec, const int* slots, int count, bool appen
 
 int IniFile::ReadSlots(IniSection& rec, const int* slots, int count)
 {
-    char path[256];
+    std::string path;
     if (!GetFullPath(path))
         return 1;
     // Every slot from the same version of the file.
-    os::ProfileSnapshot file(path);
+    os::ProfileSnapshot file(path.c_str());
     if (!file.IsOpen())
         return 1;
     Terminate(rec.szSection);
@@ -153,7 +159,7 @@ int IniFile::ReadOffsetSection(IniSection& rec)
 
 int IniFile::WriteKey(IniKey rec, int radix, bool appendBreak)
 {
-    char path[256];
+    std::string path;
     if (!GetFullPath(path))
         return 1;
     Terminate(rec.szSection);
@@ -173,10 +179,10 @@ int IniFile::WriteKey(IniKey rec, int radix, bool appendBreak)
 
 int IniFile::ReadKey(IniKey& rec)
 {
-    char path[256];
+    std::string path;
     if (!GetFullPath(path))
         return 1;
-    os::ProfileSnapshot file(path);
+    os::ProfileSnapshot file(path.c_str());
     if (!file.IsOpen())
         return 1;
     Terminate(rec.szSection);

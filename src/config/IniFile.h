@@ -37,14 +37,16 @@ public:
     void BeginBatch();
     int CommitBatch();
 
+    // The file's full path in this run's configuration folder; empty when no folder is known.
+    std::string FullPath() const;
+
     IniSection m_section; // scratch records for the callers
     IniKey m_key;
     std::string m_strFileName;
 
 private:
-    // The executable's folder, "/", the file name; false when the executable's path has no folder
-    // or the result would not fit 255 characters.
-    bool GetFullPath(char (&path)[256]) const;
+    // The configuration folder, "/", the file name; false when no folder is known.
+    bool GetFullPath(std::string& path) const;
     int WriteSlots(IniSection& rec, const int* slots, int count, bool appendBreak);
     int ReadSlots(IniSection& rec, const int* slots, int count);
     int Write(const os::ProfileBatch& batch);

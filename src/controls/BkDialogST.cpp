@@ -137,9 +137,7 @@ void CBkDialogST::StartSkinnedWindow(int width, int height, CString& strAppDir, 
                                      UINT nBitmapId)
 {
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(m_hWnd, dir);
-    strAppDir = dir;
+    strAppDir = GetWindowAppDir(m_hWnd).c_str();
     strResourceDir = strAppDir + "/Resource/";
     ApplySkin(nBitmapId);
 }

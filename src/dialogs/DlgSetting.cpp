@@ -65,8 +65,7 @@ BOOL CDlgSetting::OnInitDialog()
 
     ReadOption(config::kSectionWindowsStartup, kKeyAutoRun, m_bAutoRun, "Get startup data from file fail!");
     // The desktop session's own entry is what counts for "Launch".
-    char path[kAutoRunPathSize] = {};
-    m_bAutoRun = QueryAutoRun(path) == 0 ? 1 : 0;
+    m_bAutoRun = QueryAutoRun() == 0 ? 1 : 0;
     ReadOption(config::kSectionKorv, kKeyAutoOverClock, m_bAutoOverClock,
                "Get startup over clock data from file fail!");
     ReadOption(config::kSectionKorv, kKeyStartupMinimize, m_bStartupMinimize,

@@ -26,9 +26,7 @@ BOOL CKorvaxDlg::OnInitDialog()
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(m_hWnd, dir);
-    m_strAppDir = dir;
+    m_strAppDir = GetWindowAppDir(m_hWnd).c_str();
     m_strResourceDir = m_strAppDir + "/Resource/";
 
     ApplySkin(IDB_MAIN_SKIN);

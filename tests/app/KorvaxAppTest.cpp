@@ -6,6 +6,7 @@
 #include "platform/os/ModulePath.h"
 #include "platform/wnd/ModalHook.h"
 #include "tests/driver/SimLibrary.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -45,20 +46,23 @@ StartRun Start(int answer)
 
 struct KorvaxAppTest : ::testing::Test
 {
-    test::TempDir runtime, appDir, fallback;
+    test::TempDir runtime, appDir, fallback, cache;
     std::string savedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    test::ScopedEnv env;
+    std::string savedFallback;
     void SetUp() override
     {
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        env.Set("XDG_CACHE_HOME", cache.path());
         ::setenv("KORVAX_NVAPI", test::SimLibraryPath().c_str(), 1);
         os::OverrideExecutablePath(appDir.file("korvax"));
-        os::OverrideLockFallbackBase(fallback.path());
+        savedFallback = os::OverrideLockFallbackBase(fallback.path());
     }
     void TearDown() override
     {
         ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
         os::OverrideExecutablePath("");
-        os::OverrideLockFallbackBase("");
+        os::OverrideLockFallbackBase(savedFallback);
     }
 };
 
@@ -109,10 +113,13 @@ TEST_F(KorvaxAppTest, AnUnusableRuntimeFolderFallsBackAndNoUsableFolderEndsTheSt
     EXPECT_TRUE(run.texts.empty()) << "the per-user folder holds the marker instead";
     EXPECT_TRUE(run.mainWindowRan);
 
-    // The per-user folder's name taken by a file: no marker can be made.
+    // The per-user folder's name taken by a file, and no cache home of the user's own either: no
+    // marker can be made.
     const std::string own = fallback.file("korvax-" + std::to_string(::geteuid()));
     std::filesystem::remove_all(own);
     test::TempDir::Write(own, "");
+    test::TempDir::Write(cache.file("file"), "");
+    env.Set("XDG_CACHE_HOME", cache.file("file/cache"));
     run = Start(IDOK);
     EXPECT_EQ(run.texts, std::vector<std::string>{"Initialize Mutex  failed!"});
     EXPECT_FALSE(run.mainWindowRan);
@@ -120,20 +127,21 @@ TEST_F(KorvaxAppTest, AnUnusableRuntimeFolderFallsBackAndNoUsableFolderEndsTheSt
 
 TEST(AppDir, IsTheExecutablesFolderWithoutTrailingSeparator)
 {
+    // A folder deeper than any Windows buffer: paths are never cut to a fixed length.
+    const std::string deep = "/home/user/" + std::string(600, 'd');
     struct Case
     {
-        const char* exe;
-        const char* dir;
+        std::string exe;
+        std::string dir;
     } cases[] = {
         {"/opt/tools/card/korvax", "/opt/tools/card"},
         {"/korvax", "/"},
         {"/opt/显卡工具/korvax", "/opt/显卡工具"},
+        {deep + "/korvax", deep},
     };
     for (const Case& c : cases) {
         os::OverrideExecutablePath(c.exe);
-        char dir[kAppDirBufferSize] = {};
-        GetWindowAppDir(nullptr, dir);
-        EXPECT_STREQ(dir, c.dir) << c.exe;
+        EXPECT_EQ(GetWindowAppDir(nullptr), c.dir) << c.exe;
     }
     os::OverrideExecutablePath("");
 }
@@ -141,11 +149,9 @@ TEST(AppDir, IsTheExecutablesFolderWithoutTrailingSeparator)
 TEST(AppDir, APathWithoutSeparatorFallsBackToTheCurrentFolder)
 {
     os::OverrideExecutablePath("korvax");
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(nullptr, dir);
-    char cwd[kAppDirBufferSize] = {};
+    char cwd[4096] = {};
     ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-    EXPECT_STREQ(dir, cwd);
+    EXPECT_EQ(GetWindowAppDir(nullptr), cwd);
     os::OverrideExecutablePath("");
 }
 
@@ -156,9 +162,7 @@ TEST(AppDir, EverySlashByteIsASeparator)
     const char path[] = "/dir/a\xE5/b";
     EXPECT_EQ(os::FindLastSeparator(path), path + 7);
     os::OverrideExecutablePath("/opt/caf\xC3/\xF0/korvax");
-    char dir[kAppDirBufferSize] = {};
-    GetWindowAppDir(nullptr, dir);
-    EXPECT_STREQ(dir, "/opt/caf\xC3/\xF0");
+    EXPECT_EQ(GetWindowAppDir(nullptr), "/opt/caf\xC3/\xF0");
     os::OverrideExecutablePath("");
 }
 

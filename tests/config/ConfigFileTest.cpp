@@ -3,6 +3,7 @@
 #include "config/ConfigFile.h"
 #include "config/IniFile.h"
 #include "platform/os/ModulePath.h"
+#include "platform/os/PrivateProfile.h"
 #include "tests/platform/os/Unprivileged.h"
 #include "tests/support/TempDir.h"
 
@@ -134,7 +135,9 @@ TEST_F(ConfigFileTest, SecondStartReadsTheOptionsAndWritesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.korv);
-        const std::string text = std::string("[Korv]\r\n") + c.korv + "[Profile1]\nFrame=75\n";
+        const std::string text = std::string("[Korv]\r\n") + c.korv +
+                                 OffsetSection("Default", 0, 0, 100, 40) +
+                                 OffsetSection("Start_OC", 100, 0, 110, 40) + "[Profile1]\nFrame=75\n";
         TempDir::Write(m_dir.file("Korv_DID1189.cfg"), text);
         struct stat before, after;
         ::stat(m_dir.file("Korv_DID1189.cfg").c_str(), &before);
@@ -220,14 +223,14 @@ TEST_F(ConfigFileTest, FolderWithoutWriteRightsShowsTheNotices)
 // another writer past the wait, let go during the registration).
 TEST_F(ConfigFileTest, AFailedCreationIsToldOnceAndLeavesNoPartialFile)
 {
-    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const int lock = os::OpenProfileLockFile(m_dir.file("Korv_DID1180.cfg").c_str());
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     m_hooks.registerAutoRun = [&] {
-        ::flock(folder, LOCK_UN);
+        ::flock(lock, LOCK_UN);
         return 0;
     };
     config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, m_options, m_hooks);
-    ::close(folder);
+    ::close(lock);
     EXPECT_EQ(m_messages, std::vector<std::string>{"Save configuration of auto run to file fail!"});
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("Korv_DID1180.cfg")));
     EXPECT_EQ(m_options.bCfgInitialized, 0) << "the next start is a first start again";
@@ -355,6 +358,104 @@ TEST_F(ConfigFileTest, KilledAtAnyPointLeavesTheOldOrTheNewFile)
     EXPECT_LE(files, 2) << "killed writers' temporary files are removed by the next write";
     std::printf("[ kills    ] %d of %d runs killed while writing; %zu distinct files seen\n", killed,
                 2 * rounds, seen.size());
+}
+
+// Regression: "Initialized=1" reached the file about a second before the card's values; a first
+// start killed in between left "Default" and "Start_OC" at 0 for good, and with AutoOverClock=1
+// every later start said "Power target can not be 0!". The next start finds the sections never
+// filled and fills them from the card; a section the user filled since is kept.
+TEST_F(ConfigFileTest, AFirstStartCutShortIsFinishedAtTheNextStart)
+{
+    config::DefaultRows rows;
+    rows.nRow1 = 135;
+    rows.nRow2 = -200;
+    rows.nRow4 = 100;
+    rows.nRow5 = 40;
+    const std::string profiles = OffsetSection("Profile1") + "\n" + OffsetSection("Profile2") + "\n" +
+                                 OffsetSection("Profile3") + "\n\n";
+    struct
+    {
+        const char* name;
+        std::string defaultSection, startOC;
+        std::string expectedDefault, expectedStartOC;
+        int initialized;
+    } cases[] = {
+        {"both never filled", OffsetSection("Default"), OffsetSection("Start_OC"),
+         OffsetSection("Default", 135, -200, 100, 40), OffsetSection("Start_OC", 135, -200, 100, 40), 0},
+        {"a start-up record stored since is kept", OffsetSection("Default"),
+         OffsetSection("Start_OC", 50, 100, 110, 60), OffsetSection("Default", 135, -200, 100, 40),
+         OffsetSection("Start_OC", 50, 100, 110, 60), 0},
+        {"filled: nothing to do", OffsetSection("Default", 1, 0, 100, 40),
+         OffsetSection("Start_OC", 1, 0, 100, 40), OffsetSection("Default", 1, 0, 100, 40),
+         OffsetSection("Start_OC", 1, 0, 100, 40), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir::Write(m_dir.file("Korv_DID1180.cfg"),
+                       KorvSection("1180", 1) + c.defaultSection + "\n" + c.startOC + "\n" + profiles);
+        m_registered = 0;
+        config::StartupOptions options;
+        config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, options, m_hooks);
+        EXPECT_EQ(options.bCfgInitialized, c.initialized);
+        EXPECT_EQ(m_registered, 0) << "not a first start: the start with the session stays as it is";
+        if (!options.bCfgInitialized) { // as the main window does once the rows hold the card's values
+            EXPECT_EQ(config::SaveDefaultsOffset("Korv_DID1180.cfg", rows), 0);
+        }
+        // "Default" brings the line break the design appends at the end of the file with it.
+        EXPECT_EQ(Text("Korv_DID1180.cfg"), KorvSection("1180", 1) + c.expectedDefault + "\n" +
+                                                c.expectedStartOC + "\n" + profiles +
+                                                (c.defaultSection != c.expectedDefault ? "\n" : ""));
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// Regression: a configuration file that is a link was silently replaced by defaults, and one over
+// 1 MB was ignored with only the autorun notice. Either is moved aside, the user is told once
+// which file and why, and the first start makes a fresh file.
+TEST_F(ConfigFileTest, AnUnusableFileIsSetAsideAndTheUserTold)
+{
+    const std::string file = m_dir.file("Korv_DID1180.cfg");
+    struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        const char* why;
+    } cases[] = {
+        {"a symbolic link",
+         [&] {
+             TempDir::Write(m_dir.file("elsewhere.cfg"), "[Korv]\nInitialized=1\n");
+             std::filesystem::create_symlink(m_dir.file("elsewhere.cfg"), file);
+         },
+         "it is a symbolic link"},
+        {"a file over 1 MB",
+         [&] { TempDir::Write(file, "[Korv]\nInitialized=1\n" + std::string(1024 * 1024, ';')); },
+         "it is larger than 1 MB"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        std::filesystem::remove(file + ".set-aside");
+        c.arrange();
+        m_messages.clear();
+        testing::internal::CaptureStderr();
+        config::StartupOptions options;
+        config::InitConfigOffset("Korv_DID1180.cfg", 0x1180, options, m_hooks);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(m_messages.size(), 1u);
+        // The notice has room for the names; standard error gets the whole paths.
+        EXPECT_EQ(m_messages[0],
+                  std::string("Korv_DID1180.cfg was set aside as Korv_DID1180.cfg.set-aside: ") + c.why +
+                      ".");
+        EXPECT_EQ(err, "korvax: the configuration file " + file + " was set aside as " + file +
+                           ".set-aside: " + c.why + "; settings start afresh\n");
+        EXPECT_EQ(options.bCfgInitialized, 0) << "a first start, with a fresh file";
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        EXPECT_NE(Text("Korv_DID1180.cfg").find("Initialized=1"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file + ".set-aside")));
+    }
+    EXPECT_EQ(TempDir::Read(m_dir.file("elsewhere.cfg")), "[Korv]\nInitialized=1\n")
+        << "never written through";
 }
 
 } // namespace

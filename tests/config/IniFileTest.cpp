@@ -221,21 +221,23 @@ TEST_F(IniFileTest, PathThatCannotBeFormedTouchesNothing)
     EXPECT_EQ(m_ini.ReadKey(k), 1);
     EXPECT_EQ(m_ini.WriteKey(k, 10, true), 1);
     EXPECT_FALSE(std::filesystem::exists("k.cfg"));
+}
 
-    // The full path may have 255 characters, not 256.
+// Regression: a program folder of 239 characters or more never had its settings saved (fixed
+// 256-byte path buffers). Paths have no limit of the program's own.
+TEST_F(IniFileTest, AFolderOf600CharactersHoldsTheFile)
+{
     std::string folder = m_dir.path();
-    while (folder.size() + 41 <= 230)
-        folder += "/" + std::string(40, 'd');
+    while (folder.size() < 600)
+        folder += "/" + std::string(100, 'd');
     std::filesystem::create_directories(folder);
     os::OverrideExecutablePath(folder + "/korvax");
-    const std::string fits(255 - folder.size() - 1, 'f');
-    IniFile ok(fits.c_str());
-    EXPECT_EQ(ok.WriteKey(k, 10, false), 0);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/" + fits));
-    IniFile tooLong((fits + "g").c_str());
-    EXPECT_EQ(tooLong.WriteKey(k, 10, false), 1);
-    EXPECT_EQ(tooLong.ReadKey(k), 1);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/" + fits + "g"));
+    IniFile ini("Korv_DID1180.cfg");
+    EXPECT_EQ(ini.WriteKey(Key("Korv", "Initialized", 1), 10, false), 0);
+    IniKey k = Key("Korv", "Initialized");
+    EXPECT_EQ(ini.ReadKey(k), 0);
+    EXPECT_EQ(k.nValue, 1);
+    EXPECT_EQ(TempDir::Read(folder + "/Korv_DID1180.cfg"), "[Korv]\nInitialized=1\n");
 }
 
 // As on Windows, a writable file is written also where its folder is not (in place); a new file

@@ -101,15 +101,14 @@ TEST_F(DlgSettingTest, LaunchFollowsTheAutostartEntryAndKeepsFileAndEntryTogethe
     EXPECT_EQ(dlg->m_bAutoRun, 1) << "the entry counts, not the file";
     EXPECT_TRUE(ShowsOn(*dlg, IDC_SET_LAUNCH));
 
-    char path[kAutoRunPathSize] = {};
     Press(*dlg, IDC_SET_LAUNCH);
     EXPECT_EQ(dlg->m_bAutoRun, 0);
-    EXPECT_NE(QueryAutoRun(path), 0);
+    EXPECT_NE(QueryAutoRun(), 0);
     EXPECT_NE(Cfg().find("AutoRun=0"), std::string::npos);
 
     Press(*dlg, IDC_SET_LAUNCH);
     EXPECT_EQ(dlg->m_bAutoRun, 1);
-    EXPECT_EQ(QueryAutoRun(path), 0);
+    EXPECT_EQ(QueryAutoRun(), 0);
     EXPECT_NE(Cfg().find("AutoRun=1"), std::string::npos);
     EXPECT_TRUE(answers.texts().empty());
 }

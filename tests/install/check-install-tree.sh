@@ -84,9 +84,22 @@ mkdir -p "$rohome"
 [ "$(id -u)" = 0 ] || chmod 555 "$rohome"
 as_user $uid "$rohome" "$run" "$korvax" --screenshot "$work/run/shot2.png" 2>"$work/err2.txt" ||
     { cat "$work/err2.txt"; fail "the installed program did not run with a read-only home"; }
-notices=$(grep -v '^QStandardPaths' "$work/err2.txt" || true)
+notices=$(grep -v '^QStandardPaths\|^korvax: ' "$work/err2.txt" || true)
 [ "$notices" = "Set Windows StartUp Korv Auto Run Fail!
 Save configuration of auto run to file fail!" ] || fail "read-only home: notices were: $notices"
 [ -z "$(ls -A "$rohome")" ] || fail "read-only home: something was created in it"
+grep -q "^korvax: .*Korv_DID1180.cfg was not written" "$work/err2.txt" ||
+    fail "read-only home: standard error does not say which file was not written"
+
+# Root, in the program folder it could write: still its own configuration home, never the
+# program folder (the package manager owns it).
+if [ "$(id -u)" = 0 ]; then
+    roothome=$work/root-home rootrun=$work/root-run
+    mkdir -p "$roothome" "$rootrun"
+    chmod 700 "$rootrun"
+    as_user 0 "$roothome" "$rootrun" "$korvax" --screenshot "$work/run/shot3.png" 2>"$work/err3.txt" ||
+        { cat "$work/err3.txt"; fail "the installed program did not run as root"; }
+    check_first_start "$korvax" "$root/usr/lib/korvax" "$roothome" "$work/err3.txt"
+fi
 
 echo "PASS: install tree ($(wc -l <"$expected") entries)"

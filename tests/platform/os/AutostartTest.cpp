@@ -111,8 +111,8 @@ TEST(AutostartEntry, EntriesTheSessionWouldNotStartReadAsMissing)
     }
 }
 
-// A hand-edited entry is replaced whole: a kept Hidden=, TryExec= or delay of an older copy could
-// stop the session from starting the program that was just registered.
+// A hand-edited entry is replaced whole: a kept Hidden=, an old TryExec= or a delay of an older copy
+// could stop the session from starting the program that was just registered.
 TEST(AutostartEntry, WritingReplacesAHandEditedEntryWhole)
 {
     TempDir dir;
@@ -124,8 +124,8 @@ TEST(AutostartEntry, WritingReplacesAHandEditedEntryWhole)
                           "TryExec=/old/korvax\nHidden=true\nX-GNOME-Autostart-Delay=10\n");
 
     ASSERT_EQ(os::WriteAutostartEntry(kName, "Korvax", "/usr/lib/korvax/korvax"), 0);
-    EXPECT_EQ(TempDir::Read(entry),
-              "[Desktop Entry]\nType=Application\nName=Korvax\nExec=/usr/lib/korvax/korvax\n");
+    EXPECT_EQ(TempDir::Read(entry), "[Desktop Entry]\nType=Application\nName=Korvax\n"
+                                    "Exec=/usr/lib/korvax/korvax\nTryExec=/usr/lib/korvax/korvax\n");
     std::string program;
     EXPECT_EQ(os::ReadAutostartEntry(kName, program), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("autostart")),

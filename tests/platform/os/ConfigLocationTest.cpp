@@ -28,6 +28,56 @@ enum Place
 constexpr mode_t kWritableFolder = 0777, kReadOnlyFolder = 0555;
 constexpr mode_t kWritableFile = 0666, kReadOnlyFile = 0444;
 
+// The tests choose as the unprivileged user; a portable copy is one in that user's own folder.
+void GiveToTheUnprivilegedUser(const std::string& folder)
+{
+    if (::geteuid() == 0)
+        (void)!::chown(folder.c_str(), 65534, 65534);
+}
+
+// Regression: an installed Korvax run as root kept its settings in /usr/lib/korvax, which the
+// package manager owns. How an installed program is told from a portable copy.
+TEST(ConfigLocation, InstalledOrPortable)
+{
+    struct
+    {
+        const char* folder;
+        uid_t owner, user;
+        bool installed;
+    } cases[] = {
+        {"/usr/lib/korvax", 0, 0, true},             // the package, run by root
+        {"/usr/lib/korvax", 0, 1000, true},          // the package, run by a user
+        {"/usr/local/lib/korvax", 1000, 1000, true}, // cmake --install, even when chowned
+        {"/opt/korvax", 0, 0, true},
+        {"/snap/korvax/12/bin", 0, 0, true},
+        {"/home/me/korvax/build/bin", 1000, 1000, false}, // a build folder
+        {"/home/me/apps/korvax", 1000, 1000, false},      // a copy in the user's own folders
+        {"/root/korvax/build/bin", 0, 0, false},          // root's own build folder
+        {"/srv/tools/korvax", 0, 1000, true},             // another account's folder
+        {"/usrlocal/korvax", 1000, 1000, false},          // a prefix is a whole folder name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " uid " + std::to_string(c.user));
+        EXPECT_EQ(os::IsInstalledFolder(c.folder, c.owner, c.user), c.installed);
+    }
+}
+
+// Our own install layout under a prefix of the user's own (cmake --install --prefix ~/.local, or a
+// staged tree): an installation, though the user could write there.
+TEST(ConfigLocation, TheInstallLayoutUnderAnyPrefixIsAnInstallation)
+{
+    TempDir dir;
+    const std::string prefix = dir.file("prefix");
+    std::filesystem::create_directories(prefix + "/lib/korvax");
+    std::filesystem::create_directories(prefix + "/bin");
+    test::ScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", dir.file("xdg"));
+    EXPECT_EQ(os::ChooseConfigFolder(prefix + "/lib/korvax", "korvax", kPattern), prefix + "/lib/korvax")
+        << "without bin/korvax beside it, a writable folder of the user's own is portable";
+    std::filesystem::create_symlink("../lib/korvax/korvax", prefix + "/bin/korvax");
+    EXPECT_EQ(os::ChooseConfigFolder(prefix + "/lib/korvax", "korvax", kPattern), dir.file("xdg/korvax"));
+}
+
 TEST(ConfigLocation, PlacementRule)
 {
     struct
@@ -72,6 +122,7 @@ TEST(ConfigLocation, PlacementRule)
             TempDir::Write(home + "/.config/korvax/Korv_DID1180.cfg", "[Korv]\n");
         }
         ::chmod(program.c_str(), c.programFolder);
+        GiveToTheUnprivilegedUser(program);
 
         test::ScopedEnv env;
         env.Set("HOME", home);
@@ -121,6 +172,7 @@ TEST(ConfigLocation, DecidedOnceAtStart)
     env.Set("XDG_CONFIG_HOME", nullptr);
     ::chmod(dir.file("app").c_str(), 0555);
     ::chmod(dir.file("home").c_str(), 0777);
+    GiveToTheUnprivilegedUser(dir.file("app"));
     const int decided = test::RunUnprivileged([&] {
         const std::string first = os::DecideConfigFolder("korvax", kPattern);
         ::chmod(dir.file("app").c_str(), 0777); // fails unprivileged; the decision holds anyway

@@ -2,10 +2,12 @@
 // moment finds no marker, and the marker lives in a folder of the user's own.
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Clock.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -21,18 +23,16 @@ constexpr char kName[] = "Korvax mutex";
 
 struct InstanceLockTest : ::testing::Test
 {
-    TempDir runtime, fallback;
-    std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    TempDir runtime, fallback, cache;
+    test::ScopedEnv env;
+    std::string savedFallback;
     void SetUp() override
     {
-        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        os::OverrideLockFallbackBase(fallback.path());
+        env.Set("XDG_RUNTIME_DIR", runtime.path());
+        env.Set("XDG_CACHE_HOME", cache.path());
+        savedFallback = os::OverrideLockFallbackBase(fallback.path());
     }
-    void TearDown() override
-    {
-        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-        os::OverrideLockFallbackBase("");
-    }
+    void TearDown() override { os::OverrideLockFallbackBase(savedFallback); }
     std::string Own() const { return fallback.file("korvax-" + std::to_string(::geteuid())); }
 };
 
@@ -123,21 +123,63 @@ TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderAFolderOfTheUsersOwn)
     }
 }
 
+// Regression: with XDG_RUNTIME_DIR unset, another account could make /tmp/korvax-UID first, and
+// the program then refused to start. What another account planted there is never used; the lock
+// goes to a folder under the user's own cache home, which no one else can make.
 TEST_F(InstanceLockTest, APlantedFolderOrLinkIsNeverUsed)
 {
     ::unsetenv("XDG_RUNTIME_DIR");
     const std::string own = Own();
-    // Another user's folder at the name: we cannot use it, and say so.
+    const struct
+    {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"another account's folder",
+         [&] {
+             std::filesystem::create_directory(own);
+             ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+         }},
+        {"another account's folder open to all",
+         [&] {
+             std::filesystem::create_directory(own);
+             ::chmod(own.c_str(), 0777);
+             ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+         }},
+        {"a link to a folder elsewhere",
+         [&] { std::filesystem::create_directory_symlink(fallback.file("elsewhere"), own); }},
+        {"a file", [&] { TempDir::Write(own, ""); }},
+    };
+    std::filesystem::create_directory(fallback.file("elsewhere"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(own);
+        std::filesystem::remove_all(cache.file("korvax"));
+        c.plant();
+        HANDLE h = CreateMutexA(nullptr, FALSE, kName);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        EXPECT_TRUE(std::filesystem::is_regular_file(cache.file("korvax/Korvax mutex.lock")));
+        struct stat st;
+        ASSERT_EQ(::lstat(cache.file("korvax").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        HANDLE second = CreateMutexA(nullptr, FALSE, kName);
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "a second copy finds the same marker";
+        CloseHandle(second);
+        CloseHandle(h);
+        EXPECT_TRUE(std::filesystem::is_empty(fallback.file("elsewhere")));
+    }
+
+    // No cache home either (a file stands where it should be): no marker, and the start says so.
+    std::filesystem::remove_all(own);
     std::filesystem::create_directory(own);
     ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    TempDir::Write(cache.file("file"), "");
+    env.Set("XDG_CACHE_HOME", cache.file("file/cache"));
     EXPECT_EQ(CreateMutexA(nullptr, FALSE, kName), nullptr);
-    std::filesystem::remove(own);
-    // A link to a folder elsewhere.
-    std::filesystem::create_directory(fallback.file("elsewhere"));
-    std::filesystem::create_directory_symlink(fallback.file("elsewhere"), own);
-    EXPECT_EQ(CreateMutexA(nullptr, FALSE, kName), nullptr);
-    EXPECT_TRUE(std::filesystem::is_empty(fallback.file("elsewhere")));
-    std::filesystem::remove(own);
+    env.Set("XDG_CACHE_HOME", cache.path());
+    std::filesystem::remove_all(own);
+
     // Our own folder with a link at the lock file's name.
     std::filesystem::create_directory(own, fallback.path());
     ::chmod(own.c_str(), 0700);

@@ -5,9 +5,11 @@
 #include "tests/support/TempDir.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,51 @@ TEST(ModulePath, AReplacedExecutableKeepsItsName)
     EXPECT_EQ(std::string(path), exe);
     EXPECT_EQ(os::WithoutDeletedMark("/opt/korvax (deleted)"), "/opt/korvax");
     EXPECT_EQ(os::WithoutDeletedMark("/opt/korvax"), "/opt/korvax");
+}
+
+// The path the program was started by: its last link kept, a bare name looked up in PATH, and only
+// a name that leads to this very program counts.
+TEST(ModulePath, TheInvocationPathKeepsTheLinkItWasStartedBy)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("usr/lib/korvax"));
+    std::filesystem::create_directories(dir.file("usr/bin"));
+    const std::string real = dir.file("usr/lib/korvax/korvax"), link = dir.file("usr/bin/korvax");
+    test::TempDir::Write(real, "");
+    ::chmod(real.c_str(), 0755);
+    std::filesystem::create_symlink("../lib/korvax/korvax", link);
+    test::TempDir::Write(dir.file("usr/bin/other"), "");
+    ::chmod(dir.file("usr/bin/other").c_str(), 0755);
+    os::OverrideExecutablePath(real);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ("/nonexistent:" + dir.file("usr/bin")).c_str(), 1);
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.file("usr").c_str()), 0);
+    const struct
+    {
+        const char* argv0;
+        std::string expected;
+    } cases[] = {
+        {"korvax", link},            // from PATH, the link itself
+        {"bin/korvax", link},        // relative to the current folder
+        {"./bin/./korvax", link},    // without "." segments
+        {(link).c_str(), link},      // absolute
+        {"lib/korvax/korvax", real}, // the file itself
+        {"other", real},             // another program: not ours
+        {"/usr/bin/env", real},      // a name given by whoever started us
+        {"", real},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv0);
+        os::SetInvocationName(c.argv0);
+        EXPECT_EQ(os::InvocationPath(), c.expected);
+    }
+    os::SetInvocationName(nullptr);
+    EXPECT_EQ(os::InvocationPath(), real) << "before any name: the executable's path";
+    ASSERT_EQ(::chdir(cwd), 0);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    os::OverrideExecutablePath("");
 }
 
 } // namespace

@@ -200,16 +200,41 @@ TEST(WritePrivateProfileString, RefusesWhatCannotBeStoredOnOneLine)
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.ini"))) << "a refused write creates no file";
 }
 
-TEST(WritePrivateProfileString, KeepsTheFilesMode)
+// Regression: a file was created 0666 under umask 000 and kept that mode on every rewrite, so
+// any account could read (and lock) it. New files are private whatever the umask; rewritten ones
+// are made private again, keeping only the owner's bits.
+TEST(WritePrivateProfileString, FilesArePrivateToTheUser)
 {
-    TempDir dir;
-    const std::string file = dir.file("a.ini");
-    TempDir::Write(file, "[A]\nx=1\n");
-    ::chmod(file.c_str(), 0640);
-    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
-    struct stat st;
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    struct
+    {
+        const char* name;
+        int before; // -1: no file yet
+        mode_t umask;
+        int after;
+    } cases[] = {
+        {"created under umask 000", -1, 0, 0600},
+        {"created under umask 022", -1, 022, 0600},
+        {"0666 made private on rewrite", 0666, 0, 0600},
+        {"0640 made private on rewrite", 0640, 022, 0600},
+        {"0600 stays", 0600, 022, 0600},
+        {"the owner's execute bit stays", 0744, 022, 0700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.file("a.ini");
+        if (c.before >= 0) {
+            TempDir::Write(file, "[A]\nx=1\n");
+            ::chmod(file.c_str(), static_cast<mode_t>(c.before));
+        }
+        const mode_t saved = ::umask(c.umask);
+        const BOOL written = WritePrivateProfileStringA("A", "x", "2", file.c_str());
+        ::umask(saved);
+        ASSERT_TRUE(written);
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(c.after));
+    }
 }
 
 bool IsFifo(const std::string& path)
@@ -407,17 +432,137 @@ TEST(PrivateProfileLock, IsWaitedForByTime)
     TempDir dir;
     const std::string file = dir.file("a.ini");
     TempDir::Write(file, "[A]\nx=1\n");
-    int held = ::open(file.c_str(), O_RDONLY);
+    int held = os::OpenProfileLockFile(file.c_str());
+    ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(os::Clock::IsManual()); // the wait passes in the tests' time, not for real
     const std::uint64_t start = os::Clock::NowMs();
     EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
+    EXPECT_EQ(os::LastProfileWriteError(), EWOULDBLOCK);
     const std::uint64_t waited = os::Clock::NowMs() - start;
     EXPECT_GE(waited, os::kProfileLockWaitMs);
     EXPECT_LT(waited, os::kProfileLockWaitMs + 100);
     EXPECT_EQ(Get(file, "A", "x"), "1") << "a reader still reads after the wait";
     ::close(held);
     EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
+    EXPECT_EQ(os::LastProfileWriteError(), 0);
+}
+
+// Regression: any account that could read the file or its folder could hold an exclusive lock on
+// it and make every write wait and fail. The lock lives where only the user can open it.
+TEST(PrivateProfileLock, AnotherAccountsLockOnTheFileOrFolderStopsNothing)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string file = dir.file("a.ini");
+    TempDir::Write(file, "[A]\nx=1\n");
+    ::chmod(file.c_str(), 0644);
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) { // another account, holding both locks it can get
+        ::close(done[1]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        const int f = ::open(file.c_str(), O_RDONLY);
+        const int d = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        const bool held = f >= 0 && d >= 0 && ::flock(f, LOCK_EX) == 0 && ::flock(d, LOCK_EX) == 0;
+        (void)!::write(go[1], held ? "y" : "n", 1);
+        char c;
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(go[0], &held, 1), 1);
+    EXPECT_EQ(held, 'y');
+    const std::uint64_t start = os::Clock::NowMs();
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "2", file.c_str()));
+    EXPECT_EQ(os::Clock::NowMs(), start) << "no wait for the other account's lock";
+    EXPECT_EQ(Get(file, "A", "x"), "2");
+    ::close(done[1]);
+    ::waitpid(other, nullptr, 0);
+    for (int fd : {go[0], go[1], done[0]})
+        ::close(fd);
+}
+
+// Regression: an in-place rewrite (a writable file in a folder without write rights) wrote the new
+// text and then cut the file; a kill in between left the old text's tail behind the new one, and
+// the garbage grew with every write. A writer killed at any moment leaves the old text or the new
+// one, at most followed by blanks.
+TEST(PrivateProfileConcurrency, KilledInPlaceWriterNeverMixesOldAndNew)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string file = dir.file("a.ini");
+    const std::string head = "[Korv]\nInitialized=1\n[Counter]\nn=";
+    TempDir::Write(file, head + "0\n");
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir.path().c_str(), 0555);
+    const char* env = std::getenv("KORVAX_STRESS_KILLS");
+    const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 150;
+    int mixed = 0;
+    std::string example;
+    for (int round = 0; round < rounds; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(1);
+            // Values of very different lengths, so each rewrite grows or shrinks the file.
+            for (long n = 1;; ++n) {
+                const std::string value = n % 2 ? std::string(1 + n % 7, '7') : std::string(200, '9');
+                WritePrivateProfileStringA("Counter", "n", value.c_str(), file.c_str());
+                if (n == 2)
+                    (void)!::write(ready[1], "x", 1);
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string text = TempDir::Read(file);
+        const std::string tail = text.compare(0, head.size(), head) == 0 ? text.substr(head.size()) : text;
+        const std::size_t digits = tail.find_first_not_of("0123456789");
+        const bool whole = text.compare(0, head.size(), head) == 0 && digits != 0 &&
+                           digits != std::string::npos && tail[digits] == '\n' &&
+                           tail.find_first_not_of(' ', digits + 1) == std::string::npos;
+        if (!whole && mixed++ == 0)
+            example = text;
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(mixed, 0) << "of " << rounds << " kills; for example:\n" << example;
+    EXPECT_EQ(Get(file, "Korv", "Initialized"), "1");
+}
+
+// A full disk during an in-place rewrite: the write fails, the file says what it said, and the
+// failure is told as what it is.
+TEST(PrivateProfileHostileFiles, AFullDiskInPlaceLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string file = dir.file("a.ini");
+    const std::string text = "[Profile3]\nFrame=0\n";
+    TempDir::Write(file, text);
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir.path().c_str(), 0555);
+    const int rc = test::RunUnprivileged([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {24, 24}; // room for a few more bytes, not for the new text
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const BOOL ok = WritePrivateProfileStringA("Profile3", "Frame", "a value longer than the disk's room",
+                                                   file.c_str());
+        return (ok ? 1 : 0) | (os::LastProfileWriteError() == EFBIG ? 0 : 2);
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(TempDir::Read(file), text);
 }
 
 // What one write per key gives, and "a line break at the end" in the file's own kind.
