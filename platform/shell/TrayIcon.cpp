@@ -38,6 +38,32 @@ std::map<TrayKey, TrayEntry>& Icons()
 
 int g_availableOverride = -1;
 
+// The Qt icon last made from an icon handle's image. Qt keeps each QIcon's scaled pixmaps in its
+// pixmap cache under that QIcon's own key, so a new QIcon for the same image at every hide to the
+// tray would add a tray-sized pixmap to the cache each time; the same image gets the same QIcon.
+struct LastIcon
+{
+    qint64 imageKey = 0;
+    QIcon icon;
+};
+
+LastIcon& Last()
+{
+    static auto* last = new LastIcon; // emptied with the icons, while the application is whole
+    return *last;
+}
+
+QIcon IconFor(HICON hIcon)
+{
+    const QImage image = gdi::IconImage(hIcon);
+    LastIcon& last = Last();
+    if (image.isNull() || image.cacheKey() != last.imageKey) {
+        last.imageKey = image.cacheKey();
+        last.icon = QIcon(QPixmap::fromImage(image));
+    }
+    return last.icon;
+}
+
 // Follows the X11 tray host through the platform's own notice (it has no public signal); a
 // zero-interval timer relays the notice, so no meta-object code is needed.
 void WatchNotificationArea()
@@ -64,6 +90,7 @@ void DeleteAllIcons()
     for (auto& [key, entry] : Icons())
         delete entry.icon.data();
     Icons().clear();
+    Last() = LastIcon();
 }
 
 UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
@@ -110,7 +137,7 @@ void Apply(const NOTIFYICONDATAA& data, TrayEntry& entry)
     if (data.uFlags & NIF_MESSAGE)
         entry.callbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON)
-        entry.icon->setIcon(QIcon(QPixmap::fromImage(gdi::IconImage(data.hIcon))));
+        entry.icon->setIcon(IconFor(data.hIcon));
     if (data.uFlags & NIF_TIP)
         entry.icon->setToolTip(
             QString::fromUtf8(data.szTip, static_cast<int>(strnlen(data.szTip, sizeof(data.szTip)))));

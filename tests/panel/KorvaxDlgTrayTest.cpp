@@ -78,6 +78,23 @@ TEST_F(TrayTest, MinHidesTheWindowBehindAnIconThatADoubleClickTurnsBack)
     EXPECT_EQ(Icon(), nullptr);
 }
 
+// Regression: every hide made a new Qt icon of the same image, and Qt's pixmap cache kept a
+// tray-sized pixmap of each one, so a day of hiding to the tray and back grew the program.
+TEST_F(TrayTest, HidingAgainShowsTheSameQtIconForTheSameImage)
+{
+    Open("offset");
+    PressMin();
+    ASSERT_NE(Icon(), nullptr);
+    const qint64 first = Icon()->icon().cacheKey();
+    for (int round = 0; round < 3; ++round) {
+        Activate(QSystemTrayIcon::DoubleClick);
+        ASSERT_TRUE(dlg->IsWindowVisible());
+        PressMin();
+        ASSERT_NE(Icon(), nullptr);
+        EXPECT_EQ(Icon()->icon().cacheKey(), first) << "round " << round;
+    }
+}
+
 // Counts the paint events Qt delivers to any widget of the program.
 class PaintCounter : public QObject
 {
