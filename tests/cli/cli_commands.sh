@@ -16,7 +16,7 @@ unset KORVAX_NVAPI DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 APP=$W/app
 mkdir -p "$APP"
 for item in "$KORVAX_BIN_DIR"/*; do
-    case "$(basename "$item")" in tests | bench) ;; *) cp -r "$item" "$APP/" ;; esac
+    case "$(basename "$item")" in tests | bench | Korv_DID*) ;; *) cp -r "$item" "$APP/" ;; esac
 done
 JSONGET=$KORVAX_BIN_DIR/tests/korvax-test-jsonget
 

@@ -17,11 +17,12 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset KORVAX_NVAPI KORVAX_SIM_SCENARIO WAYLAND_DISPLAY QT_QPA_PLATFORM
 export QT_ENABLE_HIGHDPI_SCALING=0
 
-# The program folder, copied so that configuration files never land in the build.
+# The program folder, copied so that configuration files never land in the build; the settings a
+# `make run` left in the build folder stay behind, so every story starts as a first start.
 APP=$X_WORK/app
 mkdir -p "$APP"
 for item in "$KORVAX_BIN_DIR"/*; do
-    case "$(basename "$item")" in tests | bench) ;; *) cp -r "$item" "$APP/" ;; esac
+    case "$(basename "$item")" in tests | bench | Korv_DID*) ;; *) cp -r "$item" "$APP/" ;; esac
 done
 
 X_PIDS=()
