@@ -107,7 +107,9 @@ const TextPlace& PlaceOf(QPainter* p, const QFont& font, const QString& s, int f
     for (const TextPlace& t : places)
         if (t.flags == flags && t.rect == dr && t.text == s && t.font == font)
             return t;
-    constexpr size_t kKept = 32;
+    // Enough for every text of the main window and its open windows: the window's full repaint
+    // must not push out the labels repainted between.
+    constexpr size_t kKept = 256;
     if (places.size() >= kKept)
         places.erase(places.begin());
     TextPlace t{font, s, flags, dr, p->boundingRect(dr, flags, s), QRect()};
