@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 using namespace gdi::detail;
 
@@ -86,6 +87,44 @@ void DrawLine(HDC dc, QPainter* p, const QFont& font, const QPoint& topLeft, con
     p->setPen(Qt::NoPen);
 }
 
+// Where a text drawn into a rectangle goes: its line box (what DrawText reports) and, for a text
+// on one line, the pixels its glyphs can touch. Laying a text out costs far more than drawing it,
+// and the same few labels are drawn again and again (a graph's repaint repaints the labels lying
+// over its edge), so the last layouts are kept.
+struct TextPlace
+{
+    QFont font;
+    QString text;
+    int flags;
+    QRect rect;
+    QRect box;
+    QRect ink; // null when the text may take more than one line: then it is never known to miss
+};
+
+const TextPlace& PlaceOf(QPainter* p, const QFont& font, const QString& s, int flags, const QRect& dr)
+{
+    static std::vector<TextPlace> places;
+    for (const TextPlace& t : places)
+        if (t.flags == flags && t.rect == dr && t.text == s && t.font == font)
+            return t;
+    // Enough for every text of the main window and its open windows: the window's full repaint
+    // must not push out the labels repainted between.
+    constexpr size_t kKept = 256;
+    if (places.size() >= kKept)
+        places.erase(places.begin());
+    TextPlace t{font, s, flags, dr, p->boundingRect(dr, flags, s), QRect()};
+    if (!(flags & Qt::TextDontClip) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\t')) &&
+        p->fontMetrics().horizontalAdvance(s) <= dr.width()) {
+        // One line: its glyphs' own bounds on the baseline, a pixel wider for smoothing, within the
+        // rectangle the drawing is clipped to.
+        const QFontMetrics line = p->fontMetrics();
+        const QRect glyphs = line.tightBoundingRect(s).adjusted(-2, -2, 2, 2);
+        t.ink = glyphs.translated(t.box.left(), t.box.top() + line.ascent()).united(t.box).intersected(dr);
+    }
+    places.push_back(std::move(t));
+    return places.back();
+}
+
 } // namespace
 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
@@ -120,7 +159,17 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
     if (!p)
         return 0;
     p->setFont(font);
-    const QRect br = p->boundingRect(dr, flags, s);
+    const TextPlace& place = PlaceOf(p, font, s, flags, dr);
+    const QRect br = place.box;
+    // A repaint of an area the text does not reach (the label's edge over a graph) draws nothing.
+    const bool missed = dc->kind == GdiDc::Kind::Painter && dc->baseTransform.isIdentity() &&
+                        !place.ink.isNull() && !place.ink.intersects(dc->bounds) &&
+                        (dc->st.bkMode != OPAQUE || !br.intersected(dr).intersects(dc->bounds));
+    if (missed) {
+        if (format & (DT_VCENTER | DT_BOTTOM))
+            return br.top() + br.height() - dr.top();
+        return br.height();
+    }
     if (dc->st.bkMode == OPAQUE)
         p->fillRect((format & DT_NOCLIP) ? br : br.intersected(dr), Color(dc->st.bkColor));
     p->setPen(Color(dc->st.textColor));
