@@ -59,7 +59,7 @@ bool IniFile::GetFullPath(std::string& path) const
 {
     // The configuration folder of this run: beside a portable copy's executable, or the user's own
     // folder for an installed program (decided once at start). No length limit: Linux folders nest
-    // far deeper than the Windows path buffers of the design.
+    // far deeper than a fixed 512-byte path buffer allows.
     std::string folder = os::ConfigFolder();
     if (folder.empty() || m_strFileName.empty())
         return false;

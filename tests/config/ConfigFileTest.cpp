@@ -401,7 +401,7 @@ TEST_F(ConfigFileTest, AFirstStartCutShortIsFinishedAtTheNextStart)
         if (!options.bCfgInitialized) { // as the main window does once the rows hold the card's values
             EXPECT_EQ(config::SaveDefaultsOffset("Korv_DID1180.cfg", rows), 0);
         }
-        // "Default" brings the line break the design appends at the end of the file with it.
+        // "Default" brings the line break that ends a first start's file with it.
         EXPECT_EQ(Text("Korv_DID1180.cfg"), KorvSection("1180", 1) + c.expectedDefault + "\n" +
                                                 c.expectedStartOC + "\n" + profiles +
                                                 (c.defaultSection != c.expectedDefault ? "\n" : ""));

@@ -1,6 +1,6 @@
 # A person writes a BIOS image to the card with a tool that takes its time: while it works, the BIOS
 # window stays painted and counts the seconds, the main window goes on; at the end a notice says the
-# write succeeded. The tool receives exactly the design's command line (one card), and the file
+# write succeeded. The tool receives exactly the usual command line (one card), and the file
 # dialog opens in the person's home folder.
 source "$(dirname "$0")/xharness.sh"
 export KORVAX_SIM_SCENARIO=offset KORVAX_NVFLASH_LOG=$X_WORK/nvflash.log
