@@ -129,9 +129,10 @@ expect_rc 0
 
 # --- Apply: what reached the card, in order ------------------------------------------------------
 # check_writes CASE EXPECTED: the session's writes without the record tails that do not matter.
+# check_writes CASE EXPECTED [SED]: the writes (later pstates left out, SED applied) are EXPECTED.
 check_writes() {
     local got
-    got=$(writes | sed 's/ P8:.*-> / -> /')
+    got=$(writes | sed 's/ P8:.*-> / -> /' | sed "${3:-}")
     [ "$got" = "$2" ] || fail "$1: writes were
 $got
 expected
@@ -244,9 +245,10 @@ simctl status | grep -q "offsets graphics +0 MHz, memory +0 MHz, voltage +0 mV  
 fresh clock
 korvax reset
 expect_rc 0
+# The fan's level is the one the card had at the reset; the automatic fan moves on meanwhile.
 check_writes "clock reset (no file: synchronised, as a first start)" "SetPstates gpu=0 ver=0x22494 P0:0=772000,4=2004000,7=1544000,v0=1000 -> 0
 SetPstates gpu=0 ver=0x22494 P0:0=772000,4=2004000,7=1544000,v0=1000 -> 0
-SetCoolerLevels gpu=0 ver=0x100A4 level=$(simctl status | sed -n 's/.*fan \([0-9]*\) %.*/\1/p') policy=32 -> 0"
+SetCoolerLevels gpu=0 ver=0x100A4 level=N policy=32 -> 0" 's/level=[0-9]*/level=N/'
 [ -z "$(ls "$APP"/*.cfg 2>/dev/null)" ] || fail "reset created a configuration file"
 
 CASE="a failing write: named on stderr, the other writes still made, exit 1"

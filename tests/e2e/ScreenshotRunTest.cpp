@@ -267,8 +267,9 @@ TEST(ScreenshotRun, ABenchmarkRunRendersWithoutWritingAndReportsItsFirstPaint)
                              {"KORVAX_SCREENSHOT_NO_FILE", "1"},
                              {"KORVAX_REPORT_FIRST_PAINT", "1"}},
                             dir);
-    EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(r.stderrLines.size(), 1);
+    const std::string err = r.stderrLines.join('\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << err;
+    ASSERT_EQ(r.stderrLines.size(), 1) << err;
     EXPECT_TRUE(r.stderrLines[0].startsWith("first-paint-epoch-ms=")) << r.stderrLines[0].toStdString();
     EXPECT_TRUE(r.image.isNull()) << "no file written";
 }
