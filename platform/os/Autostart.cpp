@@ -1,5 +1,6 @@
 // Autostart entries: where they live, how their Exec= line is quoted, reading and writing them.
 #include "platform/os/Autostart.h"
+#include "platform/os/UniqueFd.h"
 
 #include "platform/os/ConfigLocation.h"
 #include "platform/os/WinTypes.h"
@@ -202,29 +203,6 @@ bool IsUtf8(const std::string& s)
     return true;
 }
 
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int Release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
 // The autostart folder itself, never through a link: a link there could send an entry (root's,
 // when root runs with a user's XDG_CONFIG_HOME) wherever it points. Created 0700 when missing.
 int OpenAutostartFolder(const std::string& folder, bool create, int& err)
@@ -378,7 +356,7 @@ int WriteAutostartEntry(const std::string& fileName, const std::string& displayN
     int err = EnsurePrivateFolder(UserConfigHome());
     if (err != 0)
         return StatusOf(err);
-    Fd dir(OpenAutostartFolder(folder, true, err));
+    UniqueFd dir(OpenAutostartFolder(folder, true, err));
     if (dir.get() < 0)
         return err == ELOOP ? kAutostartFolderIsLink : StatusOf(err);
 
@@ -389,14 +367,14 @@ int WriteAutostartEntry(const std::string& fileName, const std::string& displayN
                              "\nExec=" + DesktopExecValue(program) + "\nTryExec=" + EscapeString(program) +
                              "\n";
     std::string temp;
-    Fd fd(CreateTemp(dir.get(), fileName, temp));
+    UniqueFd fd(CreateTemp(dir.get(), fileName, temp));
     if (fd.get() < 0)
         return StatusOf(errno);
     // The same mode whatever the umask; flushed before the rename and the folder after it, like the
     // configuration file, so a power loss leaves the old entry or the new one.
     bool ok = WriteAll(fd.get(), text) && ::fchmod(fd.get(), 0644) == 0 && ::fsync(fd.get()) == 0;
     err = ok ? 0 : (errno ? errno : EIO);
-    if (::close(fd.Release()) != 0 && ok) {
+    if (!fd.Close() && ok) {
         ok = false;
         err = errno;
     }
@@ -418,7 +396,7 @@ int RemoveAutostartEntry(const std::string& fileName)
     if (folder.empty())
         return ERROR_FILE_NOT_FOUND;
     int err = 0;
-    Fd dir(OpenAutostartFolder(folder, false, err));
+    UniqueFd dir(OpenAutostartFolder(folder, false, err));
     if (dir.get() < 0)
         return err == ELOOP ? kAutostartFolderIsLink : StatusOf(err);
     if (::unlinkat(dir.get(), fileName.c_str(), 0) != 0)

@@ -1,5 +1,6 @@
 // File operations on the system calls, and the scratch folder.
 #include "platform/os/FileOps.h"
+#include "platform/os/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,28 +12,7 @@
 
 namespace {
 
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
+using os::UniqueFd;
 
 bool CopyContents(int from, int to)
 {
@@ -68,14 +48,14 @@ std::string FolderOf(const std::string& path)
 // target, or linked to it when the target must not be replaced.
 bool CopyThroughTemporary(const char* existing, const char* target, bool replace)
 {
-    Fd in(::open(existing, O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(existing, O_RDONLY | O_CLOEXEC));
     struct stat st
     {
     };
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::string tmp = FolderOf(target) + "/.korvax-copy-XXXXXX";
-    Fd out(::mkostemp(tmp.data(), O_CLOEXEC));
+    UniqueFd out(::mkostemp(tmp.data(), O_CLOEXEC));
     if (out.get() < 0)
         return false;
     bool ok = CopyContents(in.get(), out.get());

@@ -1,5 +1,6 @@
 // Private-profile functions: file access, locking and the durable replacement around ProfileText.
 #include "platform/os/PrivateProfile.h"
+#include "platform/os/UniqueFd.h"
 
 #include "platform/os/Clock.h"
 #include "platform/os/InstanceLock.h"
@@ -22,25 +23,7 @@
 
 namespace {
 
-class Fd
-{
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void Reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
+using os::UniqueFd;
 
 // Non-blocking: a FIFO or device at the name must not hang the caller; it is refused after fstat.
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -168,7 +151,7 @@ bool WriteAll(int fd, const std::string& bytes, off_t at)
 // The folder and name of a file, the folder opened for the *at calls and, when readable, for fsync.
 struct Place
 {
-    Fd dir;
+    UniqueFd dir;
     bool bReadable = false;
     std::string strName;
 
@@ -255,7 +238,7 @@ public:
     }
 
 private:
-    Fd m_fd;
+    UniqueFd m_fd;
 };
 
 struct EditOutcome
@@ -293,7 +276,7 @@ mode_t PrivateMode(mode_t mode)
 // with errno when the file could not be created, 1 when not written.
 int WriteTemp(const Place& place, const std::string& bytes, const struct stat* like, std::string& temp)
 {
-    Fd fd(place.CreateTemp(0600, temp));
+    UniqueFd fd(place.CreateTemp(0600, temp));
     if (fd.get() < 0)
         return -1;
     bool ok = WriteAll(fd.get(), bytes, 0);
@@ -475,7 +458,7 @@ BOOL ReadModifyWrite(const char* file, const Editor& edit)
     }
     for (;;) {
         Step step;
-        Fd fd(::openat(place.dir.get(), place.strName.c_str(), O_RDWR | kOpenFlags));
+        UniqueFd fd(::openat(place.dir.get(), place.strName.c_str(), O_RDWR | kOpenFlags));
         if (fd.get() >= 0) {
             step = Update(place, fd.get(), edit);
         } else if (errno == ENOENT) {
@@ -568,7 +551,7 @@ ProfileSnapshot::ProfileSnapshot(LPCSTR file)
 {
     if (!file)
         return;
-    Fd fd(::open(file, O_RDONLY | kOpenFlags));
+    UniqueFd fd(::open(file, O_RDONLY | kOpenFlags));
     if (fd.get() < 0)
         return;
     // Shared with other readers; waits for a writer rewriting the file in place. A lock that never
