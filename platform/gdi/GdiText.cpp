@@ -2,6 +2,7 @@
 #include "platform/gdi/GdiPrivate.h"
 
 #include <QFontMetrics>
+#include <QStaticText>
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -99,7 +100,24 @@ struct TextPlace
     QRect rect;
     QRect box;
     QRect ink; // null when the text may take more than one line: then it is never known to miss
+    // A plain line that the drawing would not clip: its glyphs, shaped once, and the exact corner
+    // of the line box the rectangle drawing puts them at. Shaping is most of a line's cost.
+    bool shapedOnce = false;
+    QStaticText shaped;
+    QPointF at;
 };
+
+// One line of plain characters: no line or paragraph break, no tab, no control character and no
+// "&" that a mnemonic flag would act on.
+bool PlainLine(const QString& s)
+{
+    for (QChar c : s) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('&') || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
 
 const TextPlace& PlaceOf(QPainter* p, const QFont& font, const QString& s, int flags, const QRect& dr)
 {
@@ -120,6 +138,19 @@ const TextPlace& PlaceOf(QPainter* p, const QFont& font, const QString& s, int f
         const QFontMetrics line = p->fontMetrics();
         const QRect glyphs = line.tightBoundingRect(s).adjusted(-2, -2, 2, 2);
         t.ink = glyphs.translated(t.box.left(), t.box.top() + line.ascent()).united(t.box).intersected(dr);
+    }
+    // Word wrapping leaves a line that fits as it is (spaces at its ends aside).
+    const bool oneLine = !(flags & Qt::TextWordWrap) ||
+                         (s == s.trimmed() && p->fontMetrics().horizontalAdvance(s) <= dr.width());
+    if (oneLine && !(flags & Qt::TextJustificationForced) && PlainLine(s)) { // no tab to expand
+        const QRectF exact = p->boundingRect(QRectF(dr), flags, s);
+        if ((flags & Qt::TextDontClip) || QRectF(dr).contains(exact)) {
+            t.shapedOnce = true;
+            t.shaped.setTextFormat(Qt::PlainText);
+            t.shaped.setText(s);
+            t.shaped.prepare(p->transform(), font);
+            t.at = exact.topLeft();
+        }
     }
     places.push_back(std::move(t));
     return places.back();
@@ -173,7 +204,10 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
     if (dc->st.bkMode == OPAQUE)
         p->fillRect((format & DT_NOCLIP) ? br : br.intersected(dr), Color(dc->st.bkColor));
     p->setPen(Color(dc->st.textColor));
-    p->drawText(dr, flags, s);
+    if (place.shapedOnce)
+        p->drawStaticText(place.at, place.shaped);
+    else
+        p->drawText(dr, flags, s);
     p->setPen(Qt::NoPen);
     if (format & (DT_VCENTER | DT_BOTTOM))
         return br.top() + br.height() - dr.top();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 #include <strings.h>
+#include <tuple>
 
 namespace rlcuv {
 
@@ -200,10 +201,66 @@ void CPlot::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         CBitmap bitmap;
         bitmap.Attach(::CreateCompatibleBitmap(target, rc.Width(), rc.Height()));
         CScopedSelect selectBitmap(mem, bitmap);
-        if (selectBitmap.Selected() && DrawBackground(mem, rc.Width(), rc.Height()) && DrawSeries(mem))
+        if (selectBitmap.Selected() && CopyBackground(mem, rc.Width(), rc.Height()) && DrawSeries(mem))
             ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
     }
     mem.DeleteDC();
+}
+
+bool CPlot::BackgroundKey::operator==(const BackgroundKey& o) const
+{
+    return std::tie(w, h, background, grid, axes, majorTicks, minorTicks, penStyle, phase, majors, minors, font,
+                    left, right, top, bottom) ==
+           std::tie(o.w, o.h, o.background, o.grid, o.axes, o.majorTicks, o.minorTicks, o.penStyle, o.phase,
+                    o.majors, o.minors, o.font, o.left, o.right, o.top, o.bottom);
+}
+
+CPlot::BackgroundKey CPlot::CurrentBackgroundKey(int w, int h) const
+{
+    BackgroundKey k;
+    k.w = w;
+    k.h = h;
+    k.background = m_crBackground;
+    k.grid = m_bShowGrid;
+    k.axes = m_bShowAxes;
+    k.majorTicks = m_bShowMajorTicks;
+    k.minorTicks = m_bShowMinorTicks;
+    k.penStyle = m_nPenStyle;
+    k.phase = m_nGridPhase;
+    k.majors = m_nMajorDivisions;
+    k.minors = m_nMinorDivisions;
+    k.font = m_font;
+    k.left = m_rcPlot.left;
+    k.right = m_rcPlot.right;
+    k.top = m_rcPlot.top;
+    k.bottom = m_rcPlot.bottom;
+    return k;
+}
+
+bool CPlot::CopyBackground(HDC hdc, int w, int h)
+{
+    const BackgroundKey key = CurrentBackgroundKey(w, h);
+    const bool redraw = !m_bmpBackground.m_hObject || !(key == m_backgroundKey);
+    if (redraw) {
+        m_bmpBackground.DeleteObject();
+        if (!m_bmpBackground.Attach(::CreateCompatibleBitmap(hdc, w, h)))
+            return false;
+    }
+    HDC kept = ::CreateCompatibleDC(hdc);
+    if (!kept)
+        return false;
+    bool ok = false;
+    {
+        CScopedSelect select(kept, m_bmpBackground);
+        ok = select.Selected() && (!redraw || DrawBackground(kept, w, h)) &&
+             ::BitBlt(hdc, 0, 0, w, h, kept, 0, 0, SRCCOPY);
+    }
+    ::DeleteDC(kept);
+    if (!ok)
+        m_bmpBackground.DeleteObject(); // drawn again, whole, next time
+    else
+        m_backgroundKey = key;
+    return ok;
 }
 
 bool CPlot::DrawBackground(HDC hdc, int w, int h)

@@ -4,6 +4,7 @@
 // the top. Paints are double-buffered and serialised with sampling by one lock per plot.
 #pragma once
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/os/CriticalSection.h"
 #include "platform/wnd/Button.h" // DRAWITEMSTRUCT
 #include "platform/wnd/Static.h"
@@ -86,12 +87,32 @@ protected:
     // allocation failed: that series is left with no slots and the later ones keep theirs.
     bool ResizeBuffers(int cx);
     bool DrawBackground(HDC hdc, int w, int h);
+    // Copies the background into hdc from the kept copy, drawing that copy first when the size or
+    // a setting it is drawn from has changed since.
+    bool CopyBackground(HDC hdc, int w, int h);
     bool DrawSeries(HDC hdc);
     // Slot storage; nullptr when it cannot be had.
     virtual PlotPoint* AllocatePoints(int n);
 
 private:
+    // Everything the background is drawn from.
+    struct BackgroundKey
+    {
+        int w = -1, h = -1;
+        COLORREF background = 0;
+        bool grid = false, axes = false, majorTicks = false, minorTicks = false;
+        int penStyle = 0, phase = 0, majors = 0, minors = 0;
+        HFONT font = nullptr;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        bool operator==(const BackgroundKey& o) const;
+    };
+    BackgroundKey CurrentBackgroundKey(int w, int h) const;
+
     CRITICAL_SECTION m_lock;
+    // The background as last drawn (the grid stands still between samples), and what it was drawn
+    // from; no bitmap until the first paint.
+    CBitmap m_bmpBackground;
+    BackgroundKey m_backgroundKey;
 };
 
 } // namespace rlcuv

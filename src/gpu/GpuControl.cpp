@@ -20,10 +20,14 @@ NvPhysicalGpuHandle GpuControl::Handle(int gpu) const
 void GpuControl::RecordWithText(NvAPI_Status status)
 {
     m_nStatus = status;
+    if (status == NVAPI_OK && m_bSuccessTextKept)
+        return;
+    m_bSuccessTextKept = false;
     NvAPI_ShortString text = {};
     if (m_pDriver->NvAPI_GetErrorMessage(status, text) == NVAPI_OK) {
         text[NVAPI_SHORT_STRING_MAX - 1] = '\0';
         std::memcpy(m_szError, text, sizeof(m_szError));
+        m_bSuccessTextKept = status == NVAPI_OK;
         return;
     }
     // Without a driver there is nobody to ask: name the loader's own statuses.
@@ -52,6 +56,7 @@ void GpuControl::RecordWithText(NvAPI_Status status)
 
 int GpuControl::Initialize()
 {
+    m_bSuccessTextKept = false; // a driver started again may word it differently
     RecordWithText(m_pDriver->NvAPI_Initialize());
     if (m_nStatus != NVAPI_OK) {
         ShowMessage("Initial nvAPI fail!");

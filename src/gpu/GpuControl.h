@@ -121,4 +121,7 @@ private:
     void CopyPerfClockEntries(GpuPerfInfo* info, bool withCurrent) const;
 
     NvApiLoader* m_pDriver;
+    // m_szError holds the driver's text for success, asked once: the readings of every timer tick
+    // succeed, and a success's text does not change while the driver stays initialised.
+    bool m_bSuccessTextKept = false;
 };

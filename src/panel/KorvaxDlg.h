@@ -132,6 +132,7 @@ public:
     int m_nPlot2Max = 0, m_nPlot2Min = 0, m_nMemClock = 0, m_nMemClockKHz = 0;
     int m_nShownCoreClock = 0, m_nShownMemClock = 0;
     int m_nTemperature = 0, m_nShownTemperature = 0;
+    bool m_bNumbersBehind = false; // a reading came while the window was hidden
     int m_nBoostCoreClock = 0, m_nBoostMemClock = 0;
 
     rlcuv::CPlot m_plotCore, m_plotMem;
@@ -246,6 +247,12 @@ private:
     void ShowClocks();
     void FollowFanReading();
     void ShowTemperature();
+    // The numbers and the dial as the last readings have them. While the window is hidden the
+    // readings go on (the graphs keep their points) but nothing is laid out or repainted: the
+    // numbers are brought up to date when it shows again.
+    void ShowClockNumbers();
+    void ShowTemperatureDial();
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
     // Repaints the skin under a control (labels are transparent, so old digits need it).
     void InvalidateControl(int id);
     // Closes the information, settings and BIOS windows that exist, before the main window hides.

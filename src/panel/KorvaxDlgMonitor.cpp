@@ -115,6 +115,22 @@ void CKorvaxDlg::ShowClocks()
     m_plotMem.AddPoint(kMemSeries, RangePercent(m_nMemClock, m_nPlot2Min, m_nPlot2Max), m_nMemClock, "",
                        true);
 
+    const bool repaintGraphs = ++g_nPlotTicks > kGraphRepaintTicks;
+    if (repaintGraphs)
+        g_nPlotTicks = 0;
+    if (!IsWindowVisible()) {
+        m_bNumbersBehind = true;
+        return;
+    }
+    ShowClockNumbers();
+    if (repaintGraphs) {
+        InvalidateControl(IDC_PLOT_CORE);
+        InvalidateControl(IDC_PLOT_MEM);
+    }
+}
+
+void CKorvaxDlg::ShowClockNumbers()
+{
     UpdateData(FALSE);
     // The labels are transparent: the skin under a changed number is repainted to clear the old
     // digits.
@@ -126,12 +142,16 @@ void CKorvaxDlg::ShowClocks()
         InvalidateControl(IDC_LBL_MEM_CLOCK);
         m_nShownMemClock = m_nMemClock;
     }
+}
 
-    if (++g_nPlotTicks > kGraphRepaintTicks) {
-        g_nPlotTicks = 0;
-        InvalidateControl(IDC_PLOT_CORE);
-        InvalidateControl(IDC_PLOT_MEM);
+void CKorvaxDlg::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    if (bShow && m_bNumbersBehind) {
+        m_bNumbersBehind = false;
+        ShowClockNumbers();
+        ShowTemperatureDial();
     }
+    CBkDialogST::OnShowWindow(bShow, nStatus);
 }
 
 void CKorvaxDlg::FollowFanReading()
@@ -151,6 +171,15 @@ void CKorvaxDlg::FollowFanReading()
 void CKorvaxDlg::ShowTemperature()
 {
     m_gpu.GetTemperature(m_nTemperature, -1);
+    if (!IsWindowVisible()) {
+        m_bNumbersBehind = true;
+        return;
+    }
+    ShowTemperatureDial();
+}
+
+void CKorvaxDlg::ShowTemperatureDial()
+{
     const int x = static_cast<unsigned int>(m_nTemperature) > 99 ? kTempXThreeDigits : kTempX;
     // Moved only when its place changes: a move in place shows nothing, but the window layer
     // repaints the whole window for every move, five times a second.

@@ -267,6 +267,42 @@ TEST_F(Plot, HoverShowsTheReadoutOnlyWhileThePointerIsOverACurveColumn)
     EXPECT_EQ(elsewhere, 0);
 }
 
+// The background is kept between paints: a setting changed after a paint shows at the next one
+// exactly as a plot painted with it from the start shows it.
+TEST(PlotBackground, EverySettingChangedBetweenPaintsShowsAtTheNextPaint)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(rlcuv::CPlot&);
+    };
+    const Case cases[] = {
+        {"background", [](rlcuv::CPlot& p) { p.m_crBackground = RGB(0, 0, 90); }},
+        {"grid off", [](rlcuv::CPlot& p) { p.m_bShowGrid = false; }},
+        {"grid phase", [](rlcuv::CPlot& p) { p.m_nGridPhase = 1; }},
+        {"pen style", [](rlcuv::CPlot& p) { p.m_nPenStyle = PS_DOT; }},
+        {"axes", [](rlcuv::CPlot& p) { p.m_bShowAxes = true; }},
+        {"major ticks", [](rlcuv::CPlot& p) { p.m_bShowMajorTicks = true; }},
+        {"minor divisions", [](rlcuv::CPlot& p) { p.m_bShowMinorTicks = true, p.m_nMinorDivisions = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotWindow changed, fresh;
+        ASSERT_TRUE(changed.Create(kPlotTemplate));
+        ASSERT_TRUE(fresh.Create(kPlotTemplate));
+        changed.ShowWindow(SW_SHOW);
+        fresh.ShowWindow(SW_SHOW);
+        for (PlotWindow* w : {&changed, &fresh})
+            ASSERT_TRUE(w->plot.AddSeries(2000, kSeries, 100));
+        const QImage before = test::Render(&changed.plot);
+        c.change(changed.plot);
+        c.change(fresh.plot);
+        const QImage after = test::Render(&changed.plot);
+        EXPECT_NE(after, before) << "the change shows";
+        EXPECT_EQ(after, test::Render(&fresh.plot));
+    }
+}
+
 TEST_F(Plot, ScrollTimerMovesTheGridTwoPixelsLeftPerTick)
 {
     plot.m_nScrollPeriod = 1000;

@@ -1,5 +1,6 @@
 // The main window's timers: clock graphs and numbers, the fan row's reading, the temperature dial,
 // and the one-time hide of a minimised start.
+#include "platform/os/Clock.h"
 #include "platform/shell/TrayIcon.h"
 #include "platform/wnd/TimerQueue.h"
 #include "res/Resource.h"
@@ -246,6 +247,33 @@ TEST_F(MonitorTest, AMinimisedStartHidesTheWindowOnceTenMillisecondsAfterTheTime
     dlg->SendMessage(WM_TRAY_NOTIFY, CKorvaxDlg::kTrayIconId, WM_LBUTTONDBLCLK);
     test::Advance(1000);
     EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
+TEST_F(MonitorTest, HiddenInTheTrayTheGraphsGoOnAndTheNumbersCatchUpAsItShows)
+{
+    shell::SetNotificationAreaOverride(1);
+    Open("offset");
+    test::Advance(1000);
+    const std::string coreBefore = Text(IDC_LBL_CORE_CLOCK), tempBefore = Text(IDC_LBL_TEMP);
+    dlg->HideToTray();
+    ASSERT_FALSE(dlg->IsWindowVisible());
+    sim.Control()->setTimeSource(&os::Clock::NowMs); // the card warms as the program's clock runs
+    sim.Control()->setLoad(-1, 100);
+    test::Advance(60 * 1000);
+    sim.Control()->setTimeSource(nullptr);
+    const int core = static_cast<int>(Card().gfxKHz / 1000);
+    ASSERT_NE(std::to_string(core), coreBefore);
+    ASSERT_NE(std::to_string(dlg->m_nTemperature), tempBefore);
+    EXPECT_EQ(Newest(dlg->m_plotCore).value, core) << "the graphs go on collecting";
+    EXPECT_EQ(Text(IDC_LBL_CORE_CLOCK), coreBefore) << "nothing is laid out while hidden";
+
+    dlg->SendMessage(WM_TRAY_NOTIFY, CKorvaxDlg::kTrayIconId, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(dlg->IsWindowVisible());
+    // Up to date as it shows, before any further tick.
+    EXPECT_EQ(Text(IDC_LBL_CORE_CLOCK), std::to_string(core));
+    EXPECT_EQ(Text(IDC_LBL_TEMP), std::to_string(dlg->m_nTemperature));
+    EXPECT_EQ(dlg->m_nShownTemperature, dlg->m_nTemperature);
+    EXPECT_EQ(dlg->m_nShownCoreClock, core);
 }
 
 TEST_F(MonitorTest, WithoutAMinimisedStartTheFastTimerStopsOnItsFirstTick)

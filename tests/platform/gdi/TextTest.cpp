@@ -1,6 +1,8 @@
 // Text: background modes, measuring and placement, without asserting on glyph pixels.
 #include "tests/platform/gdi/GdiCanvas.h"
 
+#include <QPainter>
+
 using namespace test;
 
 namespace {
@@ -109,4 +111,64 @@ TEST(Text, PrefixCharactersAreHiddenUnlessNoPrefixIsAsked)
     EXPECT_EQ(width("&Open", 0), dc->GetTextExtent("Open").cx);
     EXPECT_EQ(width("A&&B", 0), dc->GetTextExtent("A&B").cx);
     EXPECT_EQ(width("&Open", DT_NOPREFIX), dc->GetTextExtent("&Open").cx);
+}
+
+// A line that fits is shaped once and drawn from its glyphs afterwards; either way its pixels are
+// exactly those of Qt's own drawing of the text into the rectangle, the first time and every time
+// after, for each alignment, a rectangle the text overflows and texts the shaping leaves to Qt.
+TEST(Text, KeptLinesDrawExactlyAsQtDrawsThem)
+{
+    struct Case
+    {
+        const char* text;
+        UINT format;
+        int qtFlags;
+        CRect rect;
+        int px;
+    };
+    const int centre = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+    const Case cases[] = {
+        {"43", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, centre, {0, 0, 30, 26}, 16},
+        {"100", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, centre, {3, 1, 33, 21}, 12},
+        {"1771", DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+         {5, 2, 60, 20}, 13},
+        {"2000 MHz", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX,
+         Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, {0, 0, 79, 25}, 12},
+        {" Fan  Speed ", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, centre, {0, 0, 80, 24}, 11},
+        {"Memory Clock", DT_LEFT | DT_NOPREFIX, Qt::AlignLeft | Qt::AlignTop, {0, 0, 79, 23}, 12},
+        {"2000 MHz", DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+         {0, 0, 79, 25}, 12},
+        {"61", DT_RIGHT | DT_WORDBREAK | DT_NOPREFIX, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap,
+         {2, 2, 32, 28}, 18},
+        {"Core Voltage", DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+         {0, 0, 40, 30}, 12},
+        {"57", DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap |
+         Qt::TextExpandTabs | Qt::TextShowMnemonic, {0, 0, 30, 26}, 20},
+        {"overflowing text", DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, centre, {10, 4, 40, 14}, 15},
+        {"&Apply", DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+         centre | Qt::TextShowMnemonic, {0, 0, 80, 24}, 12},
+        {"two\nlines", DT_LEFT, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, {0, 0, 80, 30}, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QImage expected(80, 30, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setFont(gdi::FontOf(*YaHei(c.px)));
+            p.setPen(QColor(20, 30, 200));
+            p.drawText(QRect(c.rect.left, c.rect.top, c.rect.Width(), c.rect.Height()), c.qtFlags,
+                       QString::fromUtf8(c.text));
+        }
+        for (int round = 0; round < 2; ++round) {
+            GdiCanvas canvas(80, 30);
+            CDC* dc = CDC::FromHandle(canvas.dc);
+            dc->SelectObject(YaHei(c.px));
+            dc->SetTextColor(RGB(20, 30, 200));
+            dc->SetBkMode(TRANSPARENT);
+            CRect r = c.rect;
+            dc->DrawText(c.text, -1, &r, c.format);
+            EXPECT_EQ(*gdi::BitmapImage(canvas.bitmap), expected) << "round " << round;
+        }
+    }
 }
