@@ -61,6 +61,24 @@ void BM_ClockTickWithGraphPaints(benchmark::State& state)
 }
 BENCHMARK(BM_ClockTickWithGraphPaints)->Unit(benchmark::kMicrosecond);
 
+// A temperature that changed: the dial's new digits, with the skin under them repainted, as the
+// temperature timer does it several times a minute.
+void BM_TemperatureChangeRepaint(benchmark::State& state)
+{
+    auto dlg = OpenMainWindow();
+    CRect rc;
+    dlg->m_lblTemp.GetWindowRect(&rc);
+    dlg->ScreenToClient(&rc);
+    bool odd = false;
+    for (auto _ : state) {
+        dlg->m_lblTemp.SetWindowText((odd = !odd) ? "43" : "44");
+        dlg->InvalidateRect(&rc, TRUE);
+        // The paint the event loop would do: of the invalid area only.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+BENCHMARK(BM_TemperatureChangeRepaint)->Unit(benchmark::kMicrosecond);
+
 // The clock read alone, to tell the driver's share from the painting.
 void BM_ClockRead(benchmark::State& state)
 {

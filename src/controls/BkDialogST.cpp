@@ -156,6 +156,19 @@ BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)
     if (pDC->GetClipBox(&clip) == ERROR || !box.IntersectRect(clip, client))
         return result;
 
+    // The usual case, a skin the size of the window: the box lies within one tile and is copied
+    // straight from it.
+    const int firstX = box.left / m_nBkWidth * m_nBkWidth;
+    const int firstY = box.top / m_nBkHeight * m_nBkHeight;
+    if (box.right <= firstX + m_nBkWidth && box.bottom <= firstY + m_nBkHeight) {
+        CDC tile;
+        tile.CreateCompatibleDC(pDC);
+        CScopedSelect selectTile(tile, m_hBkBitmap);
+        BitBlt(target, box.left, box.top, box.Width(), box.Height(), tile, box.left - firstX, box.top - firstY,
+               SRCCOPY);
+        return result;
+    }
+
     // Compose off-screen, then one block copy, so the skin never flickers.
     CDC compose, tile;
     compose.CreateCompatibleDC(pDC);
@@ -168,8 +181,6 @@ BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)
     {
         CScopedSelect selectTile(tile, m_hBkBitmap);
         // The tiles that meet the box, placed where they lie on the client.
-        const int firstX = box.left / m_nBkWidth * m_nBkWidth;
-        const int firstY = box.top / m_nBkHeight * m_nBkHeight;
         for (int y = firstY; y < box.bottom; y += m_nBkHeight)
             for (int x = firstX; x < box.right; x += m_nBkWidth)
                 BitBlt(compose, x - box.left, y - box.top, m_nBkWidth, m_nBkHeight, tile, 0, 0, SRCCOPY);

@@ -198,9 +198,14 @@ void CPlot::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     if (!target || !mem.Attach(::CreateCompatibleDC(target)))
         return;
     {
-        CBitmap bitmap;
-        bitmap.Attach(::CreateCompatibleBitmap(target, rc.Width(), rc.Height()));
-        CScopedSelect selectBitmap(mem, bitmap);
+        // The frame is kept from paint to paint: the background copied into it covers it whole.
+        BITMAP frame{};
+        if (!m_bmpFrame.m_hObject || !m_bmpFrame.GetBitmap(&frame) || frame.bmWidth != rc.Width() ||
+            frame.bmHeight != rc.Height()) {
+            m_bmpFrame.DeleteObject();
+            m_bmpFrame.Attach(::CreateCompatibleBitmap(target, rc.Width(), rc.Height()));
+        }
+        CScopedSelect selectBitmap(mem, m_bmpFrame);
         if (selectBitmap.Selected() && CopyBackground(mem, rc.Width(), rc.Height()) && DrawSeries(mem))
             ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
     }

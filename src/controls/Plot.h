@@ -113,6 +113,7 @@ private:
     // from; no bitmap until the first paint.
     CBitmap m_bmpBackground;
     BackgroundKey m_backgroundKey;
+    CBitmap m_bmpFrame; // background and curves, composed before they reach the screen
 };
 
 } // namespace rlcuv

@@ -1,5 +1,6 @@
 // Skinned windows: background, shape from the key colour, drag by any point, transparent statics.
 #include "controls/BkDialogST.h"
+#include "platform/gdi/QtBridge.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "tests/controls/ControlsFixture.h"
@@ -124,6 +125,43 @@ TEST(BkDialogST, AWindowLargerThanItsBitmapRepeatsIt)
     const QImage shown = test::Render(&wnd);
     const QImage skin = SkinBitmap(IDB_MSG_SKIN);
     EXPECT_EQ(test::PixelAt(shown, 351 + 10, 120), test::PixelAt(skin, 10, 120));
+}
+
+// A repaint of part of the window copies the skin that lies under that part: inside the one tile
+// of a window its bitmap's size, and inside or across the tiles of a window larger than its bitmap.
+TEST(BkDialogST, ARepaintedPartShowsTheSkinThatLiesUnderIt)
+{
+    struct Case
+    {
+        const char* name;
+        UINT bitmap;
+        int width, height;
+        CRect box;
+    };
+    const Case cases[] = {
+        {"the temperature's place", IDB_MAIN_SKIN, 649, 413, {73, 186, 103, 212}},
+        {"inside the second tile", IDB_MSG_SKIN, 702, 127, {360, 10, 400, 30}},
+        {"across two tiles", IDB_MSG_SKIN, 702, 127, {340, 40, 370, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinnedWindow wnd(c.bitmap);
+        ASSERT_TRUE(wnd.Create(test::kSkinTestTemplate));
+        wnd.SetWindowRgn(nullptr, FALSE);
+        wnd.SetWindowPos(nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+        QImage part(c.box.Width(), c.box.Height(), QImage::Format_RGB32);
+        part.fill(Qt::magenta);
+        HDC dc = gdi::CreateDCOnImage(&part);
+        ::SetWindowOrgEx(dc, c.box.left, c.box.top, nullptr);
+        wnd.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        ::DeleteDC(dc);
+        const QImage skin = SkinBitmap(c.bitmap);
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                ASSERT_EQ(part.pixel(x, y),
+                          skin.pixel((c.box.left + x) % skin.width(), (c.box.top + y) % skin.height()))
+                    << x << "," << y;
+    }
 }
 
 } // namespace
