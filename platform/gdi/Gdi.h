@@ -351,6 +351,9 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, BITM
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old);
 BOOL LineTo(HDC hdc, int x, int y); // leaves out the end point, which becomes the current position
+// Joined lines through the points, each as LineTo draws it; the current position is neither used
+// nor moved. FALSE for fewer than two points.
+BOOL Polyline(HDC hdc, const POINT* points, int count);
 int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush); // brush may be (HBRUSH)(COLOR_xxx + 1)
 int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush);
 BOOL DrawFocusRect(HDC hdc, LPCRECT rect); // dotted, inverting: a second call removes it

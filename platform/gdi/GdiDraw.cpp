@@ -36,6 +36,30 @@ const std::vector<int>& DashPattern(int style)
     }
 }
 
+// A solid run of a line. On a memory or image DC whose own painter is set up as this layer sets
+// it (no transform, clipped to the image, source over) an opaque colour only sets pixels: they are
+// set straight into the image, which costs a fraction of the painter's per-call work. Anything
+// else goes through the painter.
+void FillRun(HDC dc, QPainter* p, const QRect& run, const QColor& colour)
+{
+    QImage* img = dc->image;
+    const bool direct = dc->kind != GdiDc::Kind::Painter && img && dc->ownPainter &&
+                        dc->ownPainter->device() == img && dc->ownPainterClip == img->rect() &&
+                        colour.alpha() == 255 && img->isDetached() &&
+                        (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+                         img->format() == QImage::Format_ARGB32_Premultiplied);
+    if (!direct) {
+        p->fillRect(run, colour);
+        return;
+    }
+    const QRect r = run.intersected(img->rect());
+    const QRgb pixel = colour.rgba();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img->scanLine(y)) + r.left();
+        std::fill(line, line + r.width(), pixel);
+    }
+}
+
 // One-pixel line from a to b in device coordinates, b left out (Bresenham). Runs along the major
 // axis are merged so a straight line is one fill.
 void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
@@ -52,9 +76,10 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
 
     if (pattern.empty() && (dx == 0 || dy == 0)) {
         const QPoint last = b - QPoint(dx ? sx : 0, dy ? sy : 0);
-        p->fillRect(QRect(QPoint(std::min(a.x(), last.x()), std::min(a.y(), last.y())),
-                          QPoint(std::max(a.x(), last.x()), std::max(a.y(), last.y()))),
-                    on);
+        FillRun(dc, p,
+                QRect(QPoint(std::min(a.x(), last.x()), std::min(a.y(), last.y())),
+                      QPoint(std::max(a.x(), last.x()), std::max(a.y(), last.y()))),
+                on);
         return;
     }
 
@@ -83,12 +108,12 @@ void PixelLine(HDC dc, QPainter* p, QPoint a, QPoint b, const GdiPen* pen)
             else if (y == run.top() && run.height() == 1 && (x == run.left() - 1 || x == run.right() + 1))
                 run.setLeft(std::min(run.left(), x)), run.setRight(std::max(run.right(), x));
             else if (x != run.left() || y != run.top() || run.width() != 1 || run.height() != 1) {
-                p->fillRect(run, on);
+                FillRun(dc, p, run, on);
                 run = QRect(x, y, 1, 1);
             }
             Step();
         }
-        p->fillRect(run, on);
+        FillRun(dc, p, run, on);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -146,6 +171,28 @@ BOOL LineTo(HDC dc, int x, int y)
     dc->st.position = QPoint(x, y);
     if (QPainter* p = Painter(dc))
         DeviceLine(dc, p, ToDevice(dc, from.x(), from.y()), ToDevice(dc, x, y));
+    return TRUE;
+}
+
+BOOL Polyline(HDC dc, const POINT* points, int count)
+{
+    if (!IsDc(dc) || !points || count < 2)
+        return FALSE;
+    QPainter* p = Painter(dc);
+    if (!p)
+        return TRUE;
+    // Without a scaling map mode a point only shifts: one offset for the lot.
+    const bool shiftOnly = dc->st.mapMode == MM_TEXT;
+    const QPoint shift = ToDevice(dc, 0, 0);
+    const auto device = [&](const POINT& pt) {
+        return shiftOnly ? QPoint(pt.x + shift.x(), pt.y + shift.y()) : ToDevice(dc, pt.x, pt.y);
+    };
+    QPoint from = device(points[0]);
+    for (int i = 1; i < count; ++i) {
+        const QPoint to = device(points[i]);
+        DeviceLine(dc, p, from, to);
+        from = to;
+    }
     return TRUE;
 }
 

@@ -367,9 +367,21 @@ bool CPlot::DrawSeries(HDC hdc)
             return false;
         CScopedSelect selectPen(hdc, pen);
         PlotPoint* p = s.points.get();
+        // The segments go out as runs of joined lines, one drawing call each. A run ends at an
+        // empty slot, and at the hovered column: its readout lies over the segments drawn before
+        // it and under those drawn after.
+        std::vector<POINT> run;
+        run.reserve(static_cast<size_t>(std::max(0, s.count)));
+        const auto drawRun = [&] {
+            if (run.size() >= 2)
+                ::Polyline(hdc, run.data(), static_cast<int>(run.size()));
+            run.clear();
+        };
         for (int i = 0; i + 1 < s.count; ++i) {
-            if (p[i].percent == -1)
+            if (p[i].percent == -1) {
+                drawRun();
                 continue;
+            }
             const int y1 = RowOf(a, p[i].percent);
             const int y2 = RowOf(a, p[i + 1].percent);
             const int x1 = a.left + i - 1;
@@ -378,9 +390,14 @@ bool CPlot::DrawSeries(HDC hdc)
             p[i].x = x1;
             p[i + 1].y = y2;
             p[i + 1].x = x2;
-            Line(hdc, x1, ClampToInt(static_cast<long long>(y1) - lift), x2,
-                 ClampToInt(static_cast<long long>(y2) - lift));
+            const POINT from{x1, ClampToInt(static_cast<long long>(y1) - lift)};
+            if (run.empty() || run.back().x != from.x || run.back().y != from.y) {
+                drawRun();
+                run.push_back(from);
+            }
+            run.push_back(POINT{x2, ClampToInt(static_cast<long long>(y2) - lift)});
             if (overParent && client.x == x1) {
+                drawRun();
                 WithTextStyle(hdc, RGB(222, 222, 222), m_font, [&] {
                     char text[16];
                     const int len = std::snprintf(text, sizeof(text), "%d", p[i].value);
@@ -392,6 +409,7 @@ bool CPlot::DrawSeries(HDC hdc)
                 });
             }
         }
+        drawRun();
     }
     return true;
 }

@@ -44,7 +44,9 @@ TEST(PixelRules, SlopedSolidLinesCoverTheSamePixelsAsTheirStyledDrawingPixelByPi
     // line one at a time; a solid pen fills each row or column run at once. Both follow one path.
     const POINT ends[][2] = {{{1, 1}, {2, 17}},  {{2, 17}, {1, 1}},  {{1, 9}, {18, 6}}, {{18, 6}, {1, 9}},
                              {{3, 2}, {9, 18}},  {{9, 18}, {3, 2}},  {{0, 0}, {19, 7}}, {{19, 0}, {0, 19}},
-                             {{5, 15}, {6, 14}}, {{4, 4}, {16, 10}}, {{7, 1}, {8, 19}}, {{0, 10}, {19, 11}}};
+                             {{5, 15}, {6, 14}}, {{4, 4}, {16, 10}}, {{7, 1}, {8, 19}}, {{0, 10}, {19, 11}},
+                             // Partly outside the bitmap: both are cut at its edges alike.
+                             {{-5, 3}, {25, 12}}, {{10, -8}, {12, 30}}, {{-3, -3}, {30, 30}}, {{-4, 5}, {24, 5}}};
     for (const auto& e : ends) {
         SCOPED_TRACE(::testing::Message() << e[0].x << "," << e[0].y << " -> " << e[1].x << "," << e[1].y);
         GdiCanvas solid(20, 20), styled(20, 20);
@@ -65,6 +67,49 @@ TEST(PixelRules, SlopedSolidLinesCoverTheSamePixelsAsTheirStyledDrawingPixelByPi
         DeleteObject(solidPen);
         DeleteObject(dotPen);
     }
+}
+
+TEST(PixelRules, PolylineDrawsWhatItsLineToStepsDrawAndKeepsTheCurrentPosition)
+{
+    struct Case
+    {
+        const char* name;
+        int style;
+        std::vector<POINT> points;
+    };
+    const Case cases[] = {
+        {"a graph's curve", PS_SOLID, {{0, 12}, {1, 3}, {2, 3}, {3, 17}, {4, 16}, {5, 19}, {6, 0}}},
+        {"turning back", PS_SOLID, {{2, 2}, {17, 9}, {3, 15}, {18, 1}}},
+        {"dotted", PS_DOT, {{1, 1}, {18, 1}, {18, 18}, {1, 18}}},
+        {"a point twice", PS_SOLID, {{5, 5}, {5, 5}, {9, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GdiCanvas joined(20, 20), stepped(20, 20);
+        HPEN pen = CreatePen(c.style, 1, kRed);
+        HGDIOBJ oldJoined = SelectObject(joined.dc, pen), oldStepped = SelectObject(stepped.dc, pen);
+        MoveToEx(joined.dc, 7, 7, nullptr);
+        EXPECT_TRUE(Polyline(joined.dc, c.points.data(), int(c.points.size())));
+        for (size_t i = 0; i + 1 < c.points.size(); ++i) {
+            MoveToEx(stepped.dc, c.points[i].x, c.points[i].y, nullptr);
+            LineTo(stepped.dc, c.points[i + 1].x, c.points[i + 1].y);
+        }
+        EXPECT_GT(joined.Count(kRed), 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(joined.At(x, y), stepped.At(x, y)) << x << "," << y;
+        POINT cp{};
+        MoveToEx(joined.dc, 0, 0, &cp);
+        EXPECT_EQ(cp.x, 7);
+        EXPECT_EQ(cp.y, 7);
+        SelectObject(joined.dc, oldJoined);
+        SelectObject(stepped.dc, oldStepped);
+        DeleteObject(pen);
+    }
+    GdiCanvas canvas(4, 4);
+    const POINT one{1, 1};
+    EXPECT_FALSE(Polyline(canvas.dc, &one, 1));
+    EXPECT_FALSE(Polyline(nullptr, &one, 1));
 }
 
 TEST(PixelRules, FillRectCoversLeftTopInclusiveRightBottomExclusive)
