@@ -6,6 +6,9 @@
 # Usage: KORVAX_BIN_DIR=build/bin bench/panel/idle_cpu.sh [SECONDS=60] [MAX_RATIO=1.5] [shown|hidden]
 # KORVAX_COMPARE_BIN_DIR=DIR also runs the korvax of another build (say, before a change) in the
 # same interval, with its own runtime folder, and prints its figure beside the others.
+# IDLE_SETTLE_SECONDS (default 3) is the wait between the starts and the interval: the simulated
+# card warms up over its first 15 s or so, the dial changing at nearly every temperature tick, so a
+# wait of 30 s measures the steady idle that follows.
 # Prints the CPU times and ratios; exits 1 when korvax's ratio is above MAX_RATIO.
 source "$(dirname "$0")/../../tests/x11/xharness.sh"
 INTERVAL=${1:-60}
@@ -63,7 +66,7 @@ fi
 "$KORVAX_BIN_DIR/bench/bench_bare_monitor" "${BARE_ARGS[@]}" >/dev/null 2>&1 &
 BARE=$!
 X_PIDS+=("$BARE")
-sleep 3 # every process past its start-up
+sleep "${IDLE_SETTLE_SECONDS:-3}" # every process past its start-up
 
 # CPU time of a process in nanoseconds, all its threads (the scheduler's own count, finer than ticks).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $1 } END { printf "%d", n }'; }

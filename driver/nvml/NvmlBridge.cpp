@@ -71,6 +71,7 @@ NvAPI_Status Bridge::Initialize()
     m_applied.clear();
     m_strStartProblem.clear();
     m_tables.clear();
+    m_fans.clear();
 
     const char* env = std::getenv("KORVAX_NVML");
     const std::string path = env && *env ? env : kNvmlLibrary;
@@ -99,6 +100,7 @@ NvAPI_Status Bridge::Initialize()
                             "card is seated and powered";
     m_applied.resize(m_devices.size());
     m_tables.resize(m_devices.size());
+    m_fans.resize(m_devices.size());
     LoadApplied();
     m_strAppliedStamp = AppliedStamp();
     m_bInitialized = true;
@@ -351,6 +353,26 @@ NvAPI_Status Bridge::ReadClockTable(int index, std::vector<PstateClocks>* pstate
 void Bridge::ForgetClockTable(int index)
 {
     m_tables[static_cast<size_t>(index)].valid = false;
+}
+
+Bridge::FanShape Bridge::ReadFanShape(int index)
+{
+    std::optional<FanShape>& kept = m_fans[static_cast<size_t>(index)];
+    if (kept)
+        return *kept;
+    nvmlDevice_t device = m_devices[static_cast<size_t>(index)];
+    FanShape shape;
+    unsigned int count = 0;
+    const bool counted = Call(m_lib.nvmlDeviceGetNumFans, device, &count) == NVAPI_OK;
+    if (counted) // a driver that cannot count its fans still has the first one
+        shape.count = std::min(count, static_cast<unsigned int>(NVAPI_MAX_COOLERS_PER_GPU));
+    const bool ranged = Call(m_lib.nvmlDeviceGetMinMaxFanSpeed, device, &shape.min, &shape.max) == NVAPI_OK &&
+                        shape.min <= shape.max;
+    if (!ranged)
+        shape.min = 0, shape.max = 100;
+    if (counted && ranged)
+        kept = shape;
+    return shape;
 }
 
 } // namespace nvml

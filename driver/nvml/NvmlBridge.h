@@ -7,6 +7,7 @@
 #include "driver/nvml/NvmlLibrary.h"
 #include "driver/nvml/NvmlUnits.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ public:
     // After a write: the next ReadClockTable asks the card again.
     void ForgetClockTable(int index);
 
+    // The card's fans: how many (at most NVAPI_MAX_COOLERS_PER_GPU; 1 when the driver cannot count
+    // them) and the range NVML allows for a manual level (0-100 where it does not say). They are
+    // the card's own, so asked once; an answer that failed is not kept.
+    struct FanShape
+    {
+        unsigned int count = 1, min = 0, max = 100;
+    };
+    FanShape ReadFanShape(int index);
+
 private:
     Bridge() = default;
     ~Bridge(); // balances NVML's start when the library is unloaded
@@ -97,6 +107,7 @@ private:
         Offset gfx, mem;
     };
     mutable std::vector<ClockTable> m_tables; // per GPU
+    std::vector<std::optional<FanShape>> m_fans; // per GPU, once read
 };
 
 // Common start of a GPU entry: initialised and a known GPU.

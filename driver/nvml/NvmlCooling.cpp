@@ -26,21 +26,6 @@ NvAPI_Status BridgeGetThermalSettings(NvPhysicalGpuHandle gpu, NvU32 sensorIndex
     return NVAPI_OK;
 }
 
-// The fan range NVML allows for manual levels; 0-100 where the driver does not say.
-void FanRange(const GpuCall& c, unsigned int* min, unsigned int* max)
-{
-    *min = 0, *max = 100;
-    if (Call(c.nvml.nvmlDeviceGetMinMaxFanSpeed, c.device, min, max) != NVAPI_OK || *min > *max)
-        *min = 0, *max = 100;
-}
-
-unsigned int FanCount(const GpuCall& c)
-{
-    unsigned int n = 0;
-    if (Call(c.nvml.nvmlDeviceGetNumFans, c.device, &n) != NVAPI_OK)
-        return 1; // a driver that cannot count its fans still has the first one
-    return std::min(n, static_cast<unsigned int>(NVAPI_MAX_COOLERS_PER_GPU));
-}
 
 NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
                                      NV_GPU_COOLER_SETTINGS* settings)
@@ -53,16 +38,16 @@ NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
         return r.status;
     if (coolerIndex != 0 && coolerIndex != NVAPI_COOLER_TARGET_ALL)
         return NVAPI_INVALID_ARGUMENT;
-    if (FanCount(c) == 0)
+    const Bridge::FanShape fans = c.b.ReadFanShape(c.index);
+    if (fans.count == 0)
         return NVAPI_NOT_SUPPORTED; // a passively cooled card
-    unsigned int level = 0, min = 0, max = 100;
+    unsigned int level = 0;
     if (NvAPI_Status s = Call(c.nvml.nvmlDeviceGetFanSpeed_v2, c.device, 0u, &level))
         return s;
-    FanRange(c, &min, &max);
     nvmlFanControlPolicy_t policy = NVML_FAN_POLICY_TEMPERATURE_CONTINOUS_SW;
     Call(c.nvml.nvmlDeviceGetFanControlPolicy_v2, c.device, 0u, &policy);
     r.Zero(r.Word() & 0xFFFF); // only the size the version word gives is written
-    drv::FillCooler(settings, min, max, std::min(level, 100u),
+    drv::FillCooler(settings, fans.min, fans.max, std::min(level, 100u),
                     policy == NVML_FAN_POLICY_MANUAL ? NVAPI_COOLER_POLICY_MANUAL : NVAPI_COOLER_POLICY_AUTO);
     return NVAPI_OK;
 }
@@ -79,12 +64,10 @@ NvAPI_Status BridgeSetCoolerLevels(NvPhysicalGpuHandle gpu, NvU32 coolerIndex, N
     w.Check(coolerIndex == 0 || coolerIndex == NVAPI_COOLER_TARGET_ALL, NVAPI_INVALID_ARGUMENT);
     w.Check(policy == NVAPI_COOLER_POLICY_MANUAL || policy == NVAPI_COOLER_POLICY_AUTO,
             NVAPI_INVALID_ARGUMENT);
-    unsigned int min = 0, max = 100;
-    if (w.Ok() && policy == NVAPI_COOLER_POLICY_MANUAL) {
-        FanRange(c, &min, &max);
-        w.Check(level >= min && level <= max, NVAPI_INVALID_ARGUMENT);
-    }
-    unsigned int fans = w.Ok() ? FanCount(c) : 0;
+    const Bridge::FanShape shape = w.Ok() ? c.b.ReadFanShape(c.index) : Bridge::FanShape{};
+    if (w.Ok() && policy == NVAPI_COOLER_POLICY_MANUAL)
+        w.Check(level >= shape.min && level <= shape.max, NVAPI_INVALID_ARGUMENT);
+    unsigned int fans = w.Ok() ? shape.count : 0;
     w.Check(!w.Ok() || fans > 0, NVAPI_NOT_SUPPORTED);
     for (unsigned int fan = 0; w.Ok() && fan < fans; ++fan) {
         const bool manual = policy == NVAPI_COOLER_POLICY_MANUAL;

@@ -436,6 +436,37 @@ TEST_F(NvmlBridge, WithoutRightsWritesAreRefusedAndReadsGoOn)
     EXPECT_STREQ(text, "NVAPI_INVALID_USER_PRIVILEGE");
 }
 
+// The fan timer asks for the level and the policy; the fans' count and range are the card's own,
+// asked once, unless the driver failed to answer, which is asked again.
+TEST_F(NvmlBridge, TheFanTimerAsksForTheLevelAndThePolicyAndTheFansOnce)
+{
+    auto read = [&] {
+        auto cooler = std::make_unique<NV_GPU_COOLER_SETTINGS>();
+        cooler->version = NV_GPU_COOLER_SETTINGS_VER_3;
+        nvml.ClearCalls();
+        EXPECT_EQ(bridge.Get<NvAPI_GPU_GetCoolerSettings_t>(nvid::GPU_GetCoolerSettings)(
+                      gpu, NVAPI_COOLER_TARGET_ALL, cooler.get()),
+                  NVAPI_OK);
+        return std::make_pair(cooler->cooler0.defaultMinLevel, nvml.Calls());
+    };
+    const std::vector<std::string> every{"nvmlDeviceGetFanSpeed_v2", "nvmlDeviceGetFanControlPolicy_v2"};
+    ASSERT_EQ(Start(kNvmlCard), NVAPI_OK);
+    auto [min, calls] = read();
+    EXPECT_EQ(min, 30u);
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetNumFans"), 1u);
+    EXPECT_EQ(CountOf(calls, "nvmlDeviceGetMinMaxFanSpeed"), 1u);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(read().second, every) << "tick " << tick;
+    EXPECT_EQ(SetFan(NVAPI_COOLER_POLICY_MANUAL, 101), NVAPI_INVALID_ARGUMENT) << "the kept range holds";
+
+    ASSERT_EQ(Start(std::string(kNvmlCard) + "fail nvmlDeviceGetMinMaxFanSpeed 999\n"), NVAPI_OK);
+    for (int tick = 0; tick < 2; ++tick) {
+        std::tie(min, calls) = read();
+        EXPECT_EQ(min, 0u) << "0-100 where the driver does not say";
+        EXPECT_EQ(CountOf(calls, "nvmlDeviceGetMinMaxFanSpeed"), 1u) << "a failed answer is asked again";
+    }
+}
+
 TEST_F(NvmlBridge, FansAreSetTogetherAndReadFromTheFirst)
 {
     ASSERT_EQ(Start(kNvmlCard), NVAPI_OK);
