@@ -106,7 +106,7 @@ private:
         std::vector<PstateClocks> pstates;
         Offset gfx, mem;
     };
-    mutable std::vector<ClockTable> m_tables; // per GPU
+    mutable std::vector<ClockTable> m_tables;    // per GPU
     std::vector<std::optional<FanShape>> m_fans; // per GPU, once read
 };
 

@@ -26,7 +26,6 @@ NvAPI_Status BridgeGetThermalSettings(NvPhysicalGpuHandle gpu, NvU32 sensorIndex
     return NVAPI_OK;
 }
 
-
 NvAPI_Status BridgeGetCoolerSettings(NvPhysicalGpuHandle gpu, NvU32 coolerIndex,
                                      NV_GPU_COOLER_SETTINGS* settings)
 {

@@ -164,8 +164,8 @@ BOOL CBkDialogST::OnEraseBkgnd(CDC* pDC)
         CDC tile;
         tile.CreateCompatibleDC(pDC);
         CScopedSelect selectTile(tile, m_hBkBitmap);
-        BitBlt(target, box.left, box.top, box.Width(), box.Height(), tile, box.left - firstX, box.top - firstY,
-               SRCCOPY);
+        BitBlt(target, box.left, box.top, box.Width(), box.Height(), tile, box.left - firstX,
+               box.top - firstY, SRCCOPY);
         return result;
     }
 

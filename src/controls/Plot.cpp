@@ -214,8 +214,8 @@ void CPlot::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
 bool CPlot::BackgroundKey::operator==(const BackgroundKey& o) const
 {
-    return std::tie(w, h, background, grid, axes, majorTicks, minorTicks, penStyle, phase, majors, minors, font,
-                    left, right, top, bottom) ==
+    return std::tie(w, h, background, grid, axes, majorTicks, minorTicks, penStyle, phase, majors, minors,
+                    font, left, right, top, bottom) ==
            std::tie(o.w, o.h, o.background, o.grid, o.axes, o.majorTicks, o.minorTicks, o.penStyle, o.phase,
                     o.majors, o.minors, o.font, o.left, o.right, o.top, o.bottom);
 }

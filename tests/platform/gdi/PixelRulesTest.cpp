@@ -42,11 +42,23 @@ TEST(PixelRules, SlopedSolidLinesCoverTheSamePixelsAsTheirStyledDrawingPixelByPi
 {
     // A dotted pen in opaque mode with the background in the pen's colour sets every pixel of the
     // line one at a time; a solid pen fills each row or column run at once. Both follow one path.
-    const POINT ends[][2] = {{{1, 1}, {2, 17}},  {{2, 17}, {1, 1}},  {{1, 9}, {18, 6}}, {{18, 6}, {1, 9}},
-                             {{3, 2}, {9, 18}},  {{9, 18}, {3, 2}},  {{0, 0}, {19, 7}}, {{19, 0}, {0, 19}},
-                             {{5, 15}, {6, 14}}, {{4, 4}, {16, 10}}, {{7, 1}, {8, 19}}, {{0, 10}, {19, 11}},
+    const POINT ends[][2] = {{{1, 1}, {2, 17}},
+                             {{2, 17}, {1, 1}},
+                             {{1, 9}, {18, 6}},
+                             {{18, 6}, {1, 9}},
+                             {{3, 2}, {9, 18}},
+                             {{9, 18}, {3, 2}},
+                             {{0, 0}, {19, 7}},
+                             {{19, 0}, {0, 19}},
+                             {{5, 15}, {6, 14}},
+                             {{4, 4}, {16, 10}},
+                             {{7, 1}, {8, 19}},
+                             {{0, 10}, {19, 11}},
                              // Partly outside the bitmap: both are cut at its edges alike.
-                             {{-5, 3}, {25, 12}}, {{10, -8}, {12, 30}}, {{-3, -3}, {30, 30}}, {{-4, 5}, {24, 5}}};
+                             {{-5, 3}, {25, 12}},
+                             {{10, -8}, {12, 30}},
+                             {{-3, -3}, {30, 30}},
+                             {{-4, 5}, {24, 5}}};
     for (const auto& e : ends) {
         SCOPED_TRACE(::testing::Message() << e[0].x << "," << e[0].y << " -> " << e[1].x << "," << e[1].y);
         GdiCanvas solid(20, 20), styled(20, 20);
