@@ -63,7 +63,10 @@ int main(int argc, char** argv)
     const char* tmp = ::mkdtemp(tmpl);
     if (!tmp)
         return 1;
+    // Runtime, home and configuration folders of its own: nothing lands in the user's.
     ::setenv("XDG_RUNTIME_DIR", tmp, 1);
+    ::setenv("HOME", tmp, 1);
+    ::setenv("XDG_CONFIG_HOME", (std::string(tmp) + "/config").c_str(), 1);
     const std::string png = std::string(tmp) + "/shot.png";
 
     std::vector<long long> times;

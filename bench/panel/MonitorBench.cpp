@@ -21,7 +21,8 @@
 namespace {
 
 // The program folder beside this benchmark's folder, copied to a temporary one so configuration
-// files never land in the build.
+// files never land in the build; the home and configuration folders are in it too, so a first
+// start's autostart entry never lands in the user's own.
 std::string PrepareProgramFolder(const char* argv0)
 {
     namespace fs = std::filesystem;
@@ -30,6 +31,8 @@ std::string PrepareProgramFolder(const char* argv0)
     fs::create_directories(dir / "runtime");
     fs::permissions(dir / "runtime", fs::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     fs::copy(bin / "Resource", dir / "Resource",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     ::setenv("KORVAX_NVAPI", (bin / "libkorvax-simgpu.so").c_str(), 1);
