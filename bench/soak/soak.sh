@@ -36,18 +36,6 @@ sample() {
     printf 'minute %4s  rss %7s kB  fds %4s  cpu %8s s\n' "$minute" "$rss" "$fds" "$cpu"
 }
 
-tray_icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$KPID" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -lt 100 ] && [ "$HEIGHT" -lt 100 ]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # One round of what a person does: each secondary window opened and closed by its X, the panel
 # switched to Advance and back, hidden to the tray and restored by a double-click on the icon.
 # A step that does not happen is counted, not fatal: the figures are what this run is for.

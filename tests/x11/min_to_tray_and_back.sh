@@ -7,18 +7,6 @@ korvax_start
 x_click "$KWIN" 600 53
 x_until 5 '! x_window_of_size 649 413 >/dev/null' || fail "Min did not hide the window"
 
-# The icon: a small window of korvax docked inside the tray host.
-tray_icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$KPID" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -lt 100 ] && [ "$HEIGHT" -lt 100 ]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
 x_until 5 'ICON=$(tray_icon)' || fail "no icon in the tray"
 x_shot "$X_WORK/tray.png"
 

@@ -116,6 +116,19 @@ x_window_of_size() {
     return 1
 }
 
+# Prints the id of korvax's icon in the tray: a small window of it docked inside the tray host.
+tray_icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$KPID" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -lt 100 ] && [ "$HEIGHT" -lt 100 ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
 # x_wait_window NAME: waits for a visible window of korvax whose title matches NAME; prints its id.
 x_wait_window() {
     local w= title=$1
