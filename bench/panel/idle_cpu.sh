@@ -6,9 +6,12 @@
 # Usage: KORVAX_BIN_DIR=build/bin bench/panel/idle_cpu.sh [SECONDS=60] [MAX_RATIO=1.5] [shown|hidden]
 # KORVAX_COMPARE_BIN_DIR=DIR also runs the korvax of another build (say, before a change) in the
 # same interval, with its own runtime folder, and prints its figure beside the others.
-# IDLE_SETTLE_SECONDS (default 3) is the wait between the starts and the interval: the simulated
-# card warms up over its first 15 s or so, the dial changing at nearly every temperature tick, so a
-# wait of 30 s measures the steady idle that follows.
+# IDLE_LOAD (default 5, the simulated card's own idle load) holds every simulated card at that load
+# from before the start, as on an idle desktop: clocks, temperature and fan stay put, and what moves
+# is the graphs, the floor's visible work. IDLE_LOAD=pattern leaves the cards on their built-in
+# 30-second cycle (idle, ramp, full load, ramp), whose changing numbers and temperature dial add
+# repaints that the floor does not do.
+# IDLE_SETTLE_SECONDS (default 3) is the wait between the starts and the interval.
 # Prints the CPU times and ratios; exits 1 when korvax's ratio is above MAX_RATIO.
 source "$(dirname "$0")/../../tests/x11/xharness.sh"
 INTERVAL=${1:-60}
@@ -44,6 +47,16 @@ hide_to_tray() {
     x_until 10 '! main_window_of "$HIDING" >/dev/null' || fail "Min did not hide the window of $1"
 }
 
+# hold_load RUNTIME_DIR PROGRAM_DIR: the simulated session of that runtime folder keeps its cards at
+# IDLE_LOAD (the cards start settled at it).
+LOAD=${IDLE_LOAD:-5}
+hold_load() {
+    [ "$LOAD" = pattern ] && return 0
+    XDG_RUNTIME_DIR=$1 KORVAX_SIM_SCENARIO=offset "$2/korvax-simctl" load all "$LOAD" >/dev/null ||
+        fail "korvax-simctl could not hold the load at $LOAD"
+}
+
+hold_load "$XDG_RUNTIME_DIR" "$APP"
 korvax_start
 [ "$MODE" = hidden ] && hide_to_tray "$KPID" "$KWIN"
 
@@ -56,6 +69,7 @@ if [ -n "${KORVAX_COMPARE_BIN_DIR:-}" ]; then
     for item in "$KORVAX_COMPARE_BIN_DIR"/*; do
         case "$(basename "$item")" in tests | bench) ;; *) cp -r "$item" "$CAPP/" ;; esac
     done
+    hold_load "$X_WORK/run-compare" "$CAPP"
     XDG_RUNTIME_DIR=$X_WORK/run-compare "$CAPP/korvax" >/dev/null 2>&1 &
     CPID=$!
     X_PIDS+=("$CPID")
@@ -81,7 +95,7 @@ if [ -n "$CPID" ]; then
     awk -v c="$((c1 - c0))" -v b="$bx" -v s="$INTERVAL" 'BEGIN {
         printf "over %d s: compared korvax %.1f ms CPU a minute, ratio %.2f\n", s, c / 1e6 * 60 / s, c / b }'
 fi
-awk -v k="$kx" -v b="$bx" -v s="$INTERVAL" -v max="$MAX_RATIO" -v mode="$MODE" 'BEGIN {
+awk -v k="$kx" -v b="$bx" -v s="$INTERVAL" -v max="$MAX_RATIO" -v mode="$MODE, load $LOAD" 'BEGIN {
     printf "over %d s (%s): korvax %.1f ms CPU a minute, bare Qt program %.1f ms a minute, ratio %.2f (limit %.2f)\n",
         s, mode, k / 1e6 * 60 / s, b / 1e6 * 60 / s, k / b, max
     exit (k / b > max)
