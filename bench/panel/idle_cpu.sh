@@ -27,24 +27,11 @@ else
     x_start
 fi
 
-# main_window_of PID: the id of that process's visible 649 x 413 window, if it has one.
-main_window_of() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" = 649 ] && [ "$HEIGHT" = 413 ]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # hide_to_tray PID WINDOW: Min, then waits until the window has gone.
 hide_to_tray() {
     HIDING=$1
     x_click "$2" 600 53
-    x_until 10 '! main_window_of "$HIDING" >/dev/null' || fail "Min did not hide the window of $1"
+    x_until 10 '! x_window_of_size 649 413 "$HIDING" >/dev/null' || fail "Min did not hide the window of $1"
 }
 
 # hold_load RUNTIME_DIR PROGRAM_DIR: the simulated session of that runtime folder keeps its cards at
@@ -73,7 +60,7 @@ if [ -n "${KORVAX_COMPARE_BIN_DIR:-}" ]; then
     XDG_RUNTIME_DIR=$X_WORK/run-compare "$CAPP/korvax" >/dev/null 2>&1 &
     CPID=$!
     X_PIDS+=("$CPID")
-    x_until 15 'CWIN=$(main_window_of "$CPID")' || fail "the compared korvax showed no window"
+    x_until 15 'CWIN=$(x_window_of_size 649 413 "$CPID")' || fail "the compared korvax showed no window"
     [ "$MODE" = hidden ] && hide_to_tray "$CPID" "$CWIN"
 fi
 

@@ -103,10 +103,11 @@ korvax_start() {
     x_until 15 'KWIN=$(x_window_of_size 649 413)' || fail "no 649x413 window (stderr: $(cat "$X_WORK/korvax.err"))"
 }
 
-# Prints the id of a visible window of korvax with the given size.
+# x_window_of_size WIDTH HEIGHT [PID]: prints the id of a visible window of that size of korvax (or
+# of the process PID).
 x_window_of_size() {
     local w
-    for w in $(xdotool search --onlyvisible --pid "$KPID" 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible --pid "${3:-$KPID}" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
         if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then
             echo "$w"
